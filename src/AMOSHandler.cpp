@@ -1,0 +1,618 @@
+#include "AMOSHandler.h"
+
+#include "FileUtils.h"
+#include "KeywordTables.h"
+#include "Platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Codes the line decoder handles itself.
+enum : int32_t {
+    CodeEndOfLine = 0x0000,
+    CodeVariable = 0x0006,
+    CodeLabel = 0x000C,
+    CodeProcedureCall = 0x0012,
+    CodeLabelReference = 0x0018,
+    CodeBinary = 0x001E,
+    CodeDoubleQuoted = 0x0026,
+    CodeSingleQuoted = 0x002E,
+    CodeHexadecimal = 0x0036,
+    CodeDecimal = 0x003E,
+    CodeFloat = 0x0046,
+    CodeExtension = 0x004E,
+    CodeProcedure = 0x0376,
+    CodeRem = 0x064A,
+    CodeApostropheRem = 0x0652,
+};
+
+constexpr int32_t CompiledCodeKey = 0x10006;
+constexpr int32_t CoreCodeCount = 0x10000;
+constexpr uint32_t ResumeNextCode = 0xE0;
+const std::string ResumeNextName = "resume ne";
+
+bool IsBlankCode(char C)
+{
+    return static_cast<unsigned char>(C) <= 32;
+}
+
+void TrimRight(std::string& Text)
+{
+    std::size_t End = Text.size();
+    while (End > 0 && IsBlankCode(Text[End - 1]))
+        --End;
+    Text.resize(End);
+}
+
+std::string_view Trimmed(std::string_view Text)
+{
+    while (!Text.empty() && IsBlankCode(Text.front()))
+        Text.remove_prefix(1);
+    while (!Text.empty() && IsBlankCode(Text.back()))
+        Text.remove_suffix(1);
+    return Text;
+}
+
+char UpperAscii(char C)
+{
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+std::string Hex(uint32_t Value, int Digits)
+{
+    char Buffer[16];
+    std::snprintf(Buffer, sizeof Buffer, "%0*X", Digits, Value);
+    return Buffer;
+}
+
+// Exact decimal digits of a positive dyadic value M * 2^K (M below 2^24):
+// Digits holds the number without a point, Scale the digits after the point.
+struct TDecimal {
+    std::string Digits;
+    int Scale = 0;
+};
+
+TDecimal ExactDecimal(uint32_t M, int K)
+{
+    // Little-endian base-10^9 limbs; multiplying by 2 or 5 keeps it exact.
+    std::vector<uint32_t> Limbs{M};
+    auto MultiplyBy = [&Limbs](uint32_t Factor, int Times) {
+        for (int T = 0; T < Times; ++T) {
+            uint64_t Carry = 0;
+            for (uint32_t& Limb : Limbs) {
+                uint64_t Product = uint64_t(Limb) * Factor + Carry;
+                Limb = static_cast<uint32_t>(Product % 1000000000u);
+                Carry = Product / 1000000000u;
+            }
+            if (Carry != 0)
+                Limbs.push_back(static_cast<uint32_t>(Carry));
+        }
+    };
+    TDecimal Result;
+    if (K >= 0) {
+        MultiplyBy(2, K);
+    } else {
+        MultiplyBy(5, -K);
+        Result.Scale = -K;
+    }
+    char Buffer[16];
+    std::snprintf(Buffer, sizeof Buffer, "%u", Limbs.back());
+    Result.Digits = Buffer;
+    for (std::size_t I = Limbs.size() - 1; I-- > 0;) {
+        std::snprintf(Buffer, sizeof Buffer, "%09u", Limbs[I]);
+        Result.Digits += Buffer;
+    }
+    return Result;
+}
+
+// Keeps the first Keep digits, rounding half away from zero; a carry out of
+// the first digit adds a digit in front and returns true.
+bool RoundDigits(std::string& Digits, std::size_t Keep)
+{
+    bool RoundUp = Keep < Digits.size() && Digits[Keep] >= '5';
+    Digits.resize(Keep, '0');
+    if (!RoundUp)
+        return false;
+    for (std::size_t I = Keep; I-- > 0;) {
+        if (Digits[I] != '9') {
+            ++Digits[I];
+            return false;
+        }
+        Digits[I] = '0';
+    }
+    Digits.insert(Digits.begin(), '1');
+    return true;
+}
+
+constexpr int SignificantDigits = 8;
+constexpr int Decimals = 2;
+
+// Significant digits (first one not zero) and the number of them before the point.
+std::string Scientific(bool Negative, std::string Digits, int IntegerDigits)
+{
+    Digits.resize(std::min<std::size_t>(Digits.size(), SignificantDigits));
+    while (Digits.size() > 1 && Digits.back() == '0')
+        Digits.pop_back();
+    std::string Text = Negative ? "-" : "";
+    Text += Digits[0];
+    if (Digits.size() > 1)
+        Text += "." + Digits.substr(1);
+    char Exponent[16];
+    std::snprintf(Exponent, sizeof Exponent, "E%02d", IntegerDigits - 1);
+    Text += Exponent;
+    // A lone digit still shows a point.
+    if (Digits.size() == 1)
+        Text += ".0";
+    return Text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- listing
+
+void TListing::Append(std::string_view Bytes)
+{
+    constexpr std::size_t ChunkSize = 1 << 20;
+    while (!Bytes.empty()) {
+        if (Storage.empty() || Storage.back().size() == ChunkSize) {
+            Storage.emplace_back();
+            Storage.back().reserve(ChunkSize);
+        }
+        std::string& Chunk = Storage.back();
+        std::size_t Part = std::min(Bytes.size(), ChunkSize - Chunk.size());
+        Chunk.append(Bytes.data(), Part);
+        Bytes.remove_prefix(Part);
+    }
+}
+
+void TListing::Add(std::string_view Text)
+{
+    Append(Text);
+    Append("\r\n");
+    for (std::size_t Length = Text.size();; Length >>= 7) {
+        if (Length < 0x80) {
+            Lengths += static_cast<char>(Length);
+            break;
+        }
+        Lengths += static_cast<char>(0x80 | (Length & 0x7F));
+    }
+    ++LineCount;
+}
+
+std::vector<std::string> TListing::Lines() const
+{
+    std::string Bytes;
+    for (const std::string& Chunk : Storage)
+        Bytes += Chunk;
+    std::vector<std::string> Result;
+    std::size_t At = 0, Start = 0;
+    while (At < Lengths.size()) {
+        std::size_t Length = 0;
+        for (int Shift = 0;; Shift += 7) {
+            unsigned char Byte = static_cast<unsigned char>(Lengths[At++]);
+            Length |= std::size_t(Byte & 0x7F) << Shift;
+            if (Byte < 0x80)
+                break;
+        }
+        Result.push_back(Bytes.substr(Start, Length));
+        Start += Length + 2;
+    }
+    return Result;
+}
+
+// ---------------------------------------------------------------- constants
+
+float DecodeFloat(const uint8_t Bytes[4])
+{
+    uint32_t Mantissa = uint32_t(Bytes[0]) << 16 | uint32_t(Bytes[1]) << 8 | Bytes[2];
+    float Value = std::ldexp(static_cast<float>(Mantissa), (Bytes[3] & 0x7F) - 64 - 24);
+    return (Bytes[3] & 0x80) ? -Value : Value;
+}
+
+std::string FormatFloat(float Value)
+{
+    const bool Negative = std::signbit(Value);
+    int Exponent = 0;
+    double Fraction = std::frexp(std::fabs(static_cast<double>(Value)), &Exponent);
+    uint32_t Mantissa = static_cast<uint32_t>(std::ldexp(Fraction, 24));
+    if (Mantissa == 0)
+        return "0.00";
+    TDecimal Exact = ExactDecimal(Mantissa, Exponent - 24);
+    std::string Digits = Exact.Digits;
+    // Leading zeros so that at least one digit stands before the point.
+    if (static_cast<int>(Digits.size()) <= Exact.Scale)
+        Digits.insert(0, Exact.Scale + 1 - Digits.size(), '0');
+    int IntegerDigits = static_cast<int>(Digits.size()) - Exact.Scale;
+    if (IntegerDigits == 1 && Digits[0] == '0') {
+        IntegerDigits = 0;
+        Digits.erase(0, 1);
+    }
+    if (IntegerDigits > SignificantDigits) {
+        if (RoundDigits(Digits, SignificantDigits))
+            ++IntegerDigits;
+        return Scientific(Negative, Digits, IntegerDigits);
+    }
+    const int Kept = std::min(Decimals, SignificantDigits - IntegerDigits);
+    if (RoundDigits(Digits, static_cast<std::size_t>(IntegerDigits + Kept)))
+        ++IntegerDigits;
+    if (IntegerDigits > SignificantDigits)
+        return Scientific(Negative, Digits, IntegerDigits);
+    std::string Integer = IntegerDigits > 0 ? Digits.substr(0, IntegerDigits) : "0";
+    std::string Fractional = Digits.substr(IntegerDigits);
+    Fractional.resize(Decimals, '0');
+    bool IsZero = Digits.find_first_not_of('0') == std::string::npos;
+    return (Negative && !IsZero ? "-" : "") + Integer + "." + Fractional;
+}
+
+std::string ReplaceAll(std::string Text, const std::string& Old, const std::string& New)
+{
+    std::size_t Hit = Text.find(Old);
+    if (Hit == std::string::npos)
+        return Text;
+    std::string Result;
+    Result.reserve(Text.size());
+    std::size_t From = 0;
+    for (; Hit != std::string::npos; Hit = Text.find(Old, From)) {
+        Result.append(Text, From, Hit - From);
+        Result += New;
+        From = Hit + Old.size();
+    }
+    Result.append(Text, From, std::string::npos);
+    return Result;
+}
+
+// ---------------------------------------------------------------- converter
+
+TAMOSHandler::TAMOSHandler(std::ostream& Out) : Out(Out), CoreIndex(CoreCodeCount, 0)
+{
+    for (const TTokenDefinition& Entry : FixedTokens)
+        AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
+}
+
+void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes)
+{
+    Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes});
+    const int32_t Index = static_cast<int32_t>(Tokens.size());
+    // The first entry registered for a key is the one every lookup finds.
+    if (ID >= 0 && ID < CoreCodeCount) {
+        if (CoreIndex[static_cast<std::size_t>(ID)] == 0)
+            CoreIndex[static_cast<std::size_t>(ID)] = Index;
+    } else {
+        ExtensionIndex.emplace(ID, Index);
+    }
+}
+
+const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
+{
+    int32_t Index = 0;
+    if (ID >= 0 && ID < CoreCodeCount) {
+        Index = CoreIndex[static_cast<std::size_t>(ID)];
+    } else {
+        auto Hit = ExtensionIndex.find(ID);
+        if (Hit != ExtensionIndex.end())
+            Index = Hit->second;
+    }
+    return Index == 0 ? nullptr : &Tokens[static_cast<std::size_t>(Index - 1)];
+}
+
+void TAMOSHandler::GenerateTokenTable()
+{
+    for (const TTokenDefinition& Entry : BuiltInKeywords)
+        AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
+}
+
+bool TAMOSHandler::ReadFile(const std::string& Filename)
+{
+    return ReadSource(Filename, LoadFileToString(Filename, -1));
+}
+
+bool TAMOSHandler::ReadSource(const std::string& Filename, std::string Bytes)
+{
+    Data = std::move(Bytes);
+    ReadPos = 1;
+    const std::string Header = ReadString(Data, ReadPos, 16, 0);
+    if (Verbose) {
+        Out << "Input:  \"" << Filename << "\" (" << Data.size() << " bytes)\n";
+        Out << "Header: \"" << Header << "\"\n";
+    }
+    if (Header.size() < 12 || Header.compare(0, 4, "AMOS") != 0) {
+        Out << "Error: invalid header, aborting.\n";
+        return false;
+    }
+    if (Verbose)
+        Out << (Header[11] == 'V' ? "The file has been tested.\n" : "The file has not been tested.\n");
+    ReadPos = 17;
+    SourceSize = ReadLongBE(Data, ReadPos);
+    if (Verbose)
+        Out << "Data Length: " << SourceSize << " bytes\n\n";
+    return true;
+}
+
+void TAMOSHandler::LoadTokenTable(const std::string& Filename)
+{
+    if (Filename.empty() || !FileExists(Filename))
+        return;
+    UseTokenTable(Filename, LoadFileToString(Filename, -1));
+}
+
+void TAMOSHandler::UseTokenTable(const std::string& Filename, std::string Bytes)
+{
+    TokenTable = std::move(Bytes);
+    std::size_t Hit = TokenTable.find(ResumeNextName);
+    if (Hit == std::string::npos) {
+        TokenTableOffset = 0;
+        TableLoaded = false;
+        Out << "Error: Unable to find token table from " << Filename << '\n';
+        return;
+    }
+    // Codes are byte distances in the table, so one known name fixes its base.
+    TokenTableOffset = static_cast<uint32_t>(Hit + 1) - ResumeNextCode;
+    TableLoaded = true;
+    if (Verbose)
+        Out << "Loaded token table from " << Filename << ", offset: 0x" << Hex(TokenTableOffset, 8) << '\n';
+}
+
+std::string TAMOSHandler::GetTableTokenName(int32_t ID) const
+{
+    std::string Name;
+    if (!TableLoaded || ID > static_cast<int64_t>(TokenTable.size()))
+        return Name;
+    const uint64_t Start = static_cast<uint32_t>(static_cast<uint32_t>(ID) + TokenTableOffset);
+    char Previous = ' ';
+    for (uint64_t Pos = Start; Pos >= 1 && Pos <= TokenTable.size(); ++Pos) {
+        const unsigned char Byte = static_cast<unsigned char>(TokenTable[Pos - 1]);
+        const bool IsLast = (Byte & 0x80) != 0;
+        const char C = static_cast<char>(Byte & 0x7F);
+        if (C < 32 || Name.size() > 30)
+            break;
+        if (C == '!') {
+            Previous = '!';
+        } else {
+            Previous = Previous == ' ' ? UpperAscii(C) : C;
+            Name += Previous;
+        }
+        if (IsLast)
+            break;
+    }
+    if (!Name.empty())
+        Name[0] = UpperAscii(Name[0]);
+    return Name;
+}
+
+bool TAMOSHandler::SaveFile(const std::string& Filename)
+{
+    TListing Listing = Detokenize();
+    if (!Filename.empty())
+        WriteFileReplacing(Filename, Listing.Chunks());
+    return true;
+}
+
+TListing TAMOSHandler::Detokenize()
+{
+    TListing Listing;
+    Done = false;
+    std::string Numbered;
+    for (int32_t Counter = 1;; ++Counter) {
+        std::string_view Line = DecodeLine();
+        if (LineNumbers) {
+            char Number[24];
+            std::snprintf(Number, sizeof Number, "%.5d  ", Counter);
+            Numbered.assign(Number);
+            Numbered.append(Line);
+            Line = Numbered;
+        }
+        Listing.Add(Line);
+        if (Verbose)
+            Out << Line << '\n';
+        if (Done)
+            break;
+    }
+    return Listing;
+}
+
+// ---------------------------------------------------------------- line decoder
+
+const std::string& TAMOSHandler::DecodeLine()
+{
+    TLineState State{ReadPos, ReadPos, 1, Reformat ? "\r" : ""};
+    LineText.clear();
+    const int32_t Length = ReadByte(Data, State.Pos);
+    const int32_t Indentation = ReadByte(Data, State.Pos);
+    bool Decoding = true;
+    while (Decoding && State.WordCount < Length) {
+        const int32_t Code = ReadWordBE(Data, State.Pos);
+        const TAMOSToken* Token = FindToken(Code);
+        ++State.WordCount;
+        switch (Code) {
+        case CodeEndOfLine:
+            Decoding = false;
+            break;
+        case CodeVariable:
+        case CodeProcedureCall:
+        case CodeLabelReference:
+            DecodeName(State, false);
+            break;
+        case CodeLabel:
+            DecodeName(State, true);
+            break;
+        case CodeBinary:
+            LineText += "<%>" + std::to_string(ReadLongBE(Data, State.Pos));
+            State.WordCount += 2;
+            break;
+        case CodeDoubleQuoted:
+            DecodeQuoted(State, '"');
+            break;
+        case CodeSingleQuoted:
+            DecodeQuoted(State, '\'');
+            break;
+        case CodeHexadecimal:
+            LineText += "$" + Hex(static_cast<uint32_t>(ReadLongBE(Data, State.Pos)), 4);
+            State.WordCount += 2;
+            break;
+        case CodeDecimal:
+            LineText += std::to_string(ReadLongBE(Data, State.Pos));
+            State.WordCount += 2;
+            break;
+        case CodeFloat:
+            DecodeFloatConstant(State);
+            break;
+        case CodeExtension:
+            Decoding = DecodeExtension(State);
+            break;
+        case CodeProcedure:
+            // A 32-bit value, a 16-bit value and two bytes, none of them listed.
+            State.Pos = AdvancePosition(State.Pos, 8);
+            State.WordCount += 4;
+            LineText += State.Separator;
+            LineText += "Procedure ";
+            break;
+        case CodeRem:
+        case CodeApostropheRem:
+            DecodeComment(State, Code, Token);
+            break;
+        default:
+            DecodeKeyword(State, Code, Token);
+            break;
+        }
+    }
+    ReadPos = State.Pos;
+    // The end of the source, or of the data when the stored length overstates it.
+    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
+        || ReadPos == MaxPosition)
+        Done = true;
+    FinishLine(Indentation);
+    return LineText;
+}
+
+void TAMOSHandler::FinishLine(int32_t Indentation)
+{
+    TrimRight(LineText);
+    if (Reformat) {
+        if (Trimmed(LineText) == "'")
+            LineText.clear();
+        static const std::pair<std::string, std::string> Tidying[] = {
+            {" (", "("}, {" -", "-"}, {" +", "+"}, {" ,", ","}, {", ", ","}};
+        for (const auto& Step : Tidying)
+            LineText = ReplaceAll(std::move(LineText), Step.first, Step.second);
+        while (LineText.find("  ") != std::string::npos)
+            LineText = ReplaceAll(std::move(LineText), "  ", " ");
+    }
+    if (Indentation >= 2)
+        LineText.insert(0, static_cast<std::size_t>(Indentation - 1), ' ');
+}
+
+void TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
+{
+    int32_t Length = ReadByte(Data, State.Pos);
+    Length += Length & 1;
+    if (WithFlags) {
+        Flags = ReadByte(Data, State.Pos);
+        State.WordCount += Length / 2 + 2;
+    } else {
+        State.WordCount += Length / 2 + 1;
+    }
+    AppendString(LineText, Data, State.Pos, Length, 0);
+}
+
+void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
+{
+    State.Pos = AdvancePosition(State.Pos, 2);
+    if (IsLabel)
+        LineText += State.Separator;
+    const std::size_t NameStart = LineText.size();
+    int32_t Flags = 0;
+    ReadName(State, true, Flags);
+    std::transform(LineText.begin() + static_cast<std::ptrdiff_t>(NameStart), LineText.end(), LineText.begin() + static_cast<std::ptrdiff_t>(NameStart), UpperAscii);
+    if (IsLabel)
+        LineText += ": ";
+    else if (Flags & 1)
+        LineText += '#';
+    else if (Flags & 2)
+        LineText += '$';
+}
+
+void TAMOSHandler::DecodeQuoted(TLineState& State, char Quote)
+{
+    State.Pos = AdvancePosition(State.Pos, 1);
+    int32_t Flags = 0;
+    LineText += Quote;
+    ReadName(State, false, Flags);
+    LineText += Quote;
+}
+
+void TAMOSHandler::DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token)
+{
+    LineText += Token != nullptr ? Token->Text : GetTableTokenName(Code);
+    State.Pos = AdvancePosition(State.Pos, 1);
+    const std::size_t TextStart = LineText.size();
+    int32_t Flags = 0;
+    ReadName(State, false, Flags);
+    const std::string Comment(Trimmed(std::string_view(LineText).substr(TextStart)));
+    LineText.replace(TextStart, std::string::npos, Comment);
+}
+
+void TAMOSHandler::DecodeFloatConstant(TLineState& State)
+{
+    uint8_t Bytes[4];
+    for (uint8_t& Byte : Bytes)
+        Byte = static_cast<uint8_t>(ReadByte(Data, State.Pos));
+    LineText += FormatFloat(DecodeFloat(Bytes));
+    State.WordCount += 2;
+}
+
+void TAMOSHandler::AppendEntry(TLineState& State, const TAMOSToken& Token)
+{
+    LineText += Token.Text;
+    State.Pos = AdvancePosition(State.Pos, Token.SkipBytes);
+    State.WordCount += Token.Increment;
+}
+
+void TAMOSHandler::DecodeKeyword(TLineState& State, int32_t Code, const TAMOSToken* Token)
+{
+    if (Token != nullptr && !Token->Text.empty()) {
+        AppendEntry(State, *Token);
+        return;
+    }
+    const std::string Name = GetTableTokenName(Code);
+    if (!Name.empty()) {
+        // Table names carry no spacing of their own; keep words apart.
+        if (Name.back() == ' ')
+            LineText += ' ' + Name;
+        else
+            LineText += Name + ' ';
+        return;
+    }
+    LineText += "<Unknown Token " + Hex(static_cast<uint32_t>(Code), 4) + ">";
+    ReportUnknown(State);
+}
+
+bool TAMOSHandler::DecodeExtension(TLineState& State)
+{
+    const int32_t Extension = ReadByte(Data, State.Pos);
+    State.Pos = AdvancePosition(State.Pos, 1);
+    const int32_t Key = Extension * 65536 + ReadWordBE(Data, State.Pos);
+    if (Key == CompiledCodeKey) {
+        Out << "<Compiled code>\n";
+        Done = true;
+        return false;
+    }
+    const TAMOSToken* Token = FindToken(Key);
+    if (Token != nullptr && !Token->Text.empty()) {
+        AppendEntry(State, *Token);
+        return true;
+    }
+    LineText += "<Unknown Extended " + Hex(static_cast<uint32_t>(Key), 6) + ">";
+    ReportUnknown(State);
+    return true;
+}
+
+void TAMOSHandler::ReportUnknown(const TLineState& State)
+{
+    if (!BreakOnError)
+        return;
+    Out << LineText << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(State.StartPos), 8) << '\n';
+    Done = true;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The converter: reads a tokenised AMOS source and turns it into a listing.
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One dictionary entry. ID is a core code, or extension number * 65536 + offset.
+struct TAMOSToken {
+    int32_t ID = 0;
+    std::string Text;
+    uint8_t Increment = 0; // 16-bit words of inline data after the code
+    uint8_t SkipBytes = 0; // bytes of inline data after the code
+};
+
+// The decoded lines in order. They are stored as the listing file holds
+// them, each followed by CR LF, in fixed-size chunks so that a huge listing
+// never has to be copied to grow.
+class TListing {
+public:
+    void Add(std::string_view Text);
+    std::size_t Count() const { return LineCount; }
+    std::vector<std::string> Lines() const;
+    // The file's bytes, in order: every line followed by CR LF.
+    const std::vector<std::string>& Chunks() const { return Storage; }
+
+private:
+    void Append(std::string_view Bytes);
+
+    std::vector<std::string> Storage;
+    std::string Lengths; // each line's length as a base-128 varint
+    std::size_t LineCount = 0;
+};
+
+// The four payload bytes of a floating-point constant as a number (exact).
+float DecodeFloat(const uint8_t Bytes[4]);
+// A decoded floating-point constant as the listing writes it: two decimals,
+// at most eight significant digits, scientific notation from 1E08 on.
+std::string FormatFloat(float Value);
+// Text with every occurrence of Old replaced by New, left to right, without rescanning.
+std::string ReplaceAll(std::string Text, const std::string& Old, const std::string& New);
+
+class TAMOSHandler {
+public:
+    // Messages and the screen listing go to Out.
+    explicit TAMOSHandler(std::ostream& Out);
+
+    void GenerateTokenTable();
+    void LoadTokenTable(const std::string& Filename);
+    // LoadTokenTable on bytes already in memory; Filename only names them in messages.
+    void UseTokenTable(const std::string& Filename, std::string Bytes);
+    bool ReadFile(const std::string& Filename);
+    // ReadFile on bytes already in memory; Filename only names them in messages.
+    bool ReadSource(const std::string& Filename, std::string Bytes);
+    bool SaveFile(const std::string& Filename);
+    TListing Detokenize();
+
+    // The first registered entry for the key, or null.
+    const TAMOSToken* FindToken(int32_t ID) const;
+    std::size_t TokenCount() const { return Tokens.size(); }
+    // The keyword name a loaded token table gives for a core code; empty when none.
+    std::string GetTableTokenName(int32_t ID) const;
+    // Decodes the line record at ReadPos and moves past it; the text stays valid until the next call.
+    const std::string& DecodeLine();
+
+    bool Reformat = false;
+    bool BreakOnError = false;
+    bool Verbose = false;
+    bool LineNumbers = false;
+    bool TableLoaded = false;
+
+private:
+    // Working state of one DecodeLine call.
+    struct TLineState {
+        int32_t Pos;
+        int32_t StartPos;
+        int32_t WordCount;
+        const char* Separator;
+    };
+
+    void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
+    void ReadName(TLineState& State, bool WithFlags, int32_t& Flags);
+    void DecodeName(TLineState& State, bool IsLabel);
+    void DecodeQuoted(TLineState& State, char Quote);
+    void DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token);
+    void DecodeFloatConstant(TLineState& State);
+    void DecodeKeyword(TLineState& State, int32_t Code, const TAMOSToken* Token);
+    // False when the line must end at once (compiled code).
+    bool DecodeExtension(TLineState& State);
+    void AppendEntry(TLineState& State, const TAMOSToken& Token);
+    void ReportUnknown(const TLineState& State);
+    void FinishLine(int32_t Indentation);
+
+    std::ostream& Out;
+    bool Done = false;
+    std::string Data;
+    int32_t ReadPos = 0;
+    int32_t SourceSize = 0;
+    std::vector<TAMOSToken> Tokens;
+    std::string TokenTable;
+    uint32_t TokenTableOffset = 0;
+
+    // Index + 1 into Tokens of the first entry for each core code; 0 for none.
+    std::vector<int32_t> CoreIndex;
+    // The same for extension keys, which lie above the core codes.
+    std::unordered_map<int32_t, int32_t> ExtensionIndex;
+    std::string LineText;
+};

@@ -1,0 +1,131 @@
+#include "CLParser.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+bool IsBlankCode(char C)
+{
+    return static_cast<unsigned char>(C) <= 32;
+}
+
+std::string Trim(const std::string& Text)
+{
+    std::size_t Begin = 0, End = Text.size();
+    while (Begin < End && IsBlankCode(Text[Begin]))
+        ++Begin;
+    while (End > Begin && IsBlankCode(Text[End - 1]))
+        --End;
+    return Text.substr(Begin, End - Begin);
+}
+
+std::string WithoutQuotes(std::string Text)
+{
+    Text.erase(std::remove(Text.begin(), Text.end(), '"'), Text.end());
+    return Text;
+}
+
+bool IsSwitchMark(char C)
+{
+    return C == '-' || C == '/';
+}
+
+// The mask marks word boundaries: blanks inside quotes become "_" so they no
+// longer separate words, and every switch mark after a blank reads as "-".
+std::string MaskLine(const std::string& Line)
+{
+    std::string Mask = Line;
+    bool InQuotes = false;
+    char Previous = ' ';
+    for (char& C : Mask) {
+        if (C == '"')
+            InQuotes = !InQuotes;
+        else if (InQuotes && C == ' ')
+            C = '_';
+        else if (!InQuotes && C == '/' && Previous == ' ')
+            C = '-';
+        Previous = C;
+    }
+    return Mask;
+}
+
+// The last word, when it is a name (holds ".", is no switch); cuts it off Line and Mask.
+std::string TakeInputName(std::string& Line, std::string& Mask)
+{
+    std::size_t Blank = Mask.rfind(' ');
+    if (Blank == std::string::npos) {
+        if (IsSwitchMark(Mask[0]) || Line.find('.') == std::string::npos)
+            return std::string();
+        std::string Name = Trim(Line);
+        Line.clear();
+        Mask.clear();
+        return Name;
+    }
+    std::string Candidate = Line.substr(Blank + 1);
+    if (IsSwitchMark(Mask[Blank + 1]) || Candidate.find('.') == std::string::npos)
+        return std::string();
+    Line.resize(Blank + 1);
+    Mask.resize(Blank + 1);
+    return Candidate;
+}
+
+// One gathered word as an entry: no marks in front, "t amos.exe" as "t=amos.exe",
+// no quotes. None for a word of marks alone, which names nothing.
+std::optional<std::string> FinishWord(const std::string& Word)
+{
+    std::string Entry = Trim(Word);
+    std::size_t Marks = 0;
+    while (Marks < Entry.size() && IsSwitchMark(Entry[Marks]))
+        ++Marks;
+    if (Marks == Entry.size())
+        return std::nullopt;
+    Entry.erase(0, Marks);
+    std::size_t Blank = Entry.find(' ');
+    if (Blank != std::string::npos && Entry.find('=') > Blank)
+        Entry[Blank] = '=';
+    return WithoutQuotes(Entry);
+}
+
+void SplitSwitches(std::string Line, std::string Mask, std::vector<std::string>& Arguments)
+{
+    // The closing mark finishes the last switch.
+    Line += " -";
+    Mask += " -";
+    std::string Word;
+    char Previous = ' ';
+    for (std::size_t I = 0; I < Line.size(); ++I) {
+        if (Previous == ' ' && Mask[I] == '-') {
+            if (Trim(Word).empty())
+                continue; // two marks in a row after a blank count as one
+            if (std::optional<std::string> Entry = FinishWord(Word))
+                Arguments.push_back(*Entry);
+            Word.clear();
+        } else {
+            Word += Line[I];
+        }
+        Previous = Mask[I];
+    }
+}
+
+} // namespace
+
+bool ParseCommandLine(const std::string& CommandLine, std::vector<std::string>& Arguments)
+{
+    if (CommandLine.empty())
+        return false;
+    std::string Line = Trim(CommandLine);
+    std::string Mask = MaskLine(Line);
+    std::size_t Blank = Mask.find(' ');
+    if (Blank == std::string::npos)
+        return false;
+    // Drops the program's name, also a quoted path holding blanks.
+    Line.erase(0, Blank + 1);
+    Mask.erase(0, Blank + 1);
+    std::string InputName = TakeInputName(Line, Mask);
+    Arguments.clear();
+    if (!Line.empty())
+        SplitSwitches(Line, Mask, Arguments);
+    Arguments.push_back(WithoutQuotes(InputName));
+    return true;
+}

@@ -1,0 +1,162 @@
+#include "FileUtils.h"
+
+#include "Platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The Width bytes at Pos when they all lie inside Buffer, else null; moves Pos on either way.
+const unsigned char* TakeBytes(const std::string& Buffer, int32_t& Pos, int32_t Width)
+{
+    if (Pos == 0)
+        Pos = 1;
+    int64_t Start = Pos;
+    Pos = AdvancePosition(Pos, Width);
+    if (Start < 1 || Start + Width - 1 > static_cast<int64_t>(Buffer.size()))
+        return nullptr;
+    return reinterpret_cast<const unsigned char*>(Buffer.data()) + (Start - 1);
+}
+
+int32_t AsSigned(uint32_t Value)
+{
+    return static_cast<int32_t>(Value);
+}
+
+// End of a run (the position it stops before), reading a length prefix where Count asks for one.
+int64_t RunEnd(const std::string& Buffer, int32_t& Pos, int32_t Count)
+{
+    switch (Count) {
+    case -1:
+        return static_cast<int64_t>(Buffer.size()) + 1;
+    case -2: {
+        int32_t Length = ReadByte(Buffer, Pos);
+        return static_cast<int64_t>(Pos) + Length;
+    }
+    case -3: {
+        int32_t Length = ReadWordLE(Buffer, Pos);
+        return static_cast<int64_t>(Pos) + Length;
+    }
+    case -4: {
+        int32_t Length = ReadLongLE(Buffer, Pos);
+        return static_cast<int64_t>(Pos) + std::max(Length, 0);
+    }
+    default:
+        return Count >= 0 ? static_cast<int64_t>(Pos) + Count : static_cast<int64_t>(Pos);
+    }
+}
+
+} // namespace
+
+int32_t AdvancePosition(int32_t Pos, int64_t By)
+{
+    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(Pos) + By, MaxPosition));
+}
+
+std::string LoadFileToString(const std::string& Filename, int64_t MaxLen)
+{
+    int64_t Limit = MaxLen < 0 ? MaxPosition : std::min<int64_t>(MaxLen, MaxPosition);
+    return ReadFileBytes(Filename, Limit);
+}
+
+int32_t ReadByte(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 1);
+    return B ? B[0] : 0;
+}
+
+int32_t ReadWordBE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 2);
+    return B ? (B[0] << 8) | B[1] : 0;
+}
+
+int32_t ReadLongBE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 4);
+    return B ? AsSigned(uint32_t(B[0]) << 24 | uint32_t(B[1]) << 16 | uint32_t(B[2]) << 8 | B[3]) : 0;
+}
+
+int32_t ReadWordLE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 2);
+    return B ? (B[1] << 8) | B[0] : 0;
+}
+
+int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 4);
+    return B ? AsSigned(uint32_t(B[3]) << 24 | uint32_t(B[2]) << 16 | uint32_t(B[1]) << 8 | B[0]) : 0;
+}
+
+std::string ReadString(const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator)
+{
+    std::string Result;
+    AppendString(Result, Buffer, Pos, Count, Terminator);
+    return Result;
+}
+
+void AppendString(std::string& Result, const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator)
+{
+    if (Count < -4)
+        return;
+    const int64_t End = RunEnd(Buffer, Pos, Count);
+    const int64_t Length = static_cast<int64_t>(Buffer.size());
+    const bool HasTerminator = Terminator >= 0 && Terminator <= 255;
+    int64_t At = Pos;
+    while (At < End) {
+        if (At >= 1 && At <= Length) {
+            // The part of the run inside the buffer, searched in one go.
+            const char* Begin = Buffer.data() + (At - 1);
+            std::size_t Size = static_cast<std::size_t>(std::min(End, Length + 1) - At);
+            const void* Hit = HasTerminator ? std::memchr(Begin, Terminator, Size) : nullptr;
+            if (Hit != nullptr) {
+                std::size_t Kept = static_cast<std::size_t>(static_cast<const char*>(Hit) - Begin);
+                Result.append(Begin, Kept);
+                At += static_cast<int64_t>(Kept) + 1;
+                break;
+            }
+            Result.append(Begin, Size);
+            At += static_cast<int64_t>(Size);
+            continue;
+        }
+        // Outside the buffer every byte reads as 0.
+        if (Terminator == 0) {
+            ++At;
+            break;
+        }
+        int64_t ZeroesEnd = At < 1 ? std::min<int64_t>(End, 1) : End;
+        Result.append(static_cast<std::size_t>(ZeroesEnd - At), '\0');
+        At = ZeroesEnd;
+    }
+    Pos = AdvancePosition(0, At);
+}
+
+std::size_t DirectoryPartLength(const std::string& Name)
+{
+    for (std::size_t I = Name.size(); I > 0; --I)
+        if (IsDirectorySeparator(Name[I - 1]))
+            return I;
+    return 0;
+}
+
+std::vector<std::string> FindFiles(const std::string& Mask, bool IncludeSubdirs)
+{
+    const std::size_t DirectoryLength = DirectoryPartLength(Mask);
+    const std::string Directory = Mask.substr(0, DirectoryLength);
+    const std::string Pattern = Mask.substr(DirectoryLength);
+    std::vector<std::string> Names;
+    for (const TDirectoryEntry& Entry : SearchDirectory(Directory, Pattern))
+        if (!Entry.IsDirectory && !Entry.IsSystem)
+            Names.push_back(Directory + Entry.Name);
+    if (!IncludeSubdirs)
+        return Names;
+    for (const TDirectoryEntry& Entry : SearchDirectory(Directory, AllEntriesPattern)) {
+        if (!Entry.IsDirectory || Entry.IsHidden || Entry.IsSystem || Entry.Name[0] == '.')
+            continue;
+        for (std::string& Name : FindFiles(Directory + Entry.Name + "\\" + Pattern, false))
+            Names.push_back(std::move(Name));
+    }
+    return Names;
+}

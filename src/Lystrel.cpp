@@ -1,0 +1,102 @@
+#include "Lystrel.h"
+
+#include "AMOSHandler.h"
+#include "CLParser.h"
+#include "FileUtils.h"
+#include "Platform.h"
+
+#include <cctype>
+
+namespace {
+
+const char* const UsageLines[] = {
+    "Lystrel 1.0 - AMOS source to text converter",
+    "Usage: Lystrel.exe <infile>",
+    "Switches:",
+    " /b ......... Break on error or unknown token",
+    " /d ......... Don't save to file, only output to screen",
+    " /l ......... Add line numbers to output",
+    " /r ......... Reformat output to increase readability",
+    " /s ......... Skip internal token table, only use file (implies /t)",
+    " /t=<file> .. Load token table from an AMOS executable or other file",
+    " /v ......... Output to screen and display various debug messages",
+};
+
+bool HasWildcard(const std::string& Name)
+{
+    return Name.find_first_of("*?") != std::string::npos;
+}
+
+void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, std::ostream& Out)
+{
+    if (!Handler.ReadFile(InputName))
+        return;
+    // A listing written over its own input would destroy the only copy.
+    if (!OutputName.empty() && SameFile(InputName, OutputName)) {
+        Out << "Error: listing would overwrite the input file, skipped.\n";
+        return;
+    }
+    Handler.SaveFile(OutputName);
+}
+
+} // namespace
+
+bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter)
+{
+    for (const std::string& Entry : Arguments)
+        if (Entry.size() == 1 && std::tolower(static_cast<unsigned char>(Entry[0])) == Letter)
+            return true;
+    return false;
+}
+
+std::optional<std::string> TokenTableSwitch(const std::vector<std::string>& Arguments)
+{
+    for (const std::string& Entry : Arguments) {
+        std::size_t Equals = Entry.find('=');
+        if (!Entry.empty() && Entry[0] == 't' && Equals != std::string::npos)
+            return Entry.substr(Equals + 1);
+    }
+    return std::nullopt;
+}
+
+std::string ListingName(const std::string& InputName)
+{
+    std::size_t Dot = InputName.rfind('.');
+    if (Dot == std::string::npos || Dot < DirectoryPartLength(InputName))
+        return InputName + ".txt";
+    return InputName.substr(0, Dot) + ".txt";
+}
+
+int RunLystrel(const std::string& CommandLine, std::ostream& Out)
+{
+    std::vector<std::string> Arguments;
+    if (!ParseCommandLine(CommandLine, Arguments)) {
+        for (const char* Line : UsageLines)
+            Out << Line << '\n';
+        return 0;
+    }
+    TAMOSHandler Handler(Out);
+    Handler.BreakOnError = SwitchPresent(Arguments, 'b');
+    Handler.LineNumbers = SwitchPresent(Arguments, 'l');
+    Handler.Reformat = SwitchPresent(Arguments, 'r');
+    Handler.Verbose = SwitchPresent(Arguments, 'v');
+    if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
+        Handler.LoadTokenTable(*TableName);
+    if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded)
+        Handler.GenerateTokenTable();
+
+    const std::string& InputName = Arguments.back();
+    const std::vector<std::string> Inputs = HasWildcard(InputName) ? FindFiles(InputName, false) : std::vector<std::string>{InputName};
+    const bool ScreenOnly = SwitchPresent(Arguments, 'd');
+    for (const std::string& Input : Inputs) {
+        std::string Output;
+        if (ScreenOnly)
+            Handler.Verbose = true;
+        else
+            Output = ListingName(Input);
+        if (Inputs.size() > 1)
+            Out << "Processing: " << Input << '\n';
+        ConvertFile(Handler, Input, Output, Out);
+    }
+    return 0;
+}

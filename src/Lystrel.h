@@ -1,0 +1,15 @@
+#pragma once
+// The program's driver: from the command line to the listings.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// True when an entry equals the switch letter, whatever its case.
+bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter);
+// The file named by the first entry that starts with "t" and holds "=", if any.
+std::optional<std::string> TokenTableSwitch(const std::vector<std::string>& Arguments);
+// The input name with its extension replaced by ".txt" (appended when it has none).
+std::string ListingName(const std::string& InputName);
+// Runs the whole program on one command line; messages go to Out. Returns the exit status.
+int RunLystrel(const std::string& CommandLine, std::ostream& Out);

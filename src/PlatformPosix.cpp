@@ -1,0 +1,220 @@
+// Platform services for Linux and other POSIX systems.
+#include "Platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const AllEntriesPattern = "*";
+
+namespace {
+
+std::string NativePath(const std::string& Name)
+{
+    std::string Result = Name;
+    std::replace(Result.begin(), Result.end(), '\\', '/');
+    return Result;
+}
+
+// An absolute path such as /home/me/game.amos must reach the parser as an
+// input name, not as a switch; /t=/opt/amos/AMOSPro.Lib stays a switch.
+bool NeedsQuotes(const std::string& Argument)
+{
+    if (Argument.empty() || Argument.find(' ') != std::string::npos)
+        return true;
+    if (Argument[0] != '/')
+        return false;
+    std::size_t Slash = Argument.find('/', 1);
+    return Slash != std::string::npos && Slash < Argument.find('=');
+}
+
+bool StatFollowingLinks(const std::string& NativeName, struct stat& Info)
+{
+    return ::stat(NativeName.c_str(), &Info) == 0;
+}
+
+// "*" matches any run of bytes, "?" exactly one; everything else itself.
+// One backtrack point keeps the match linear in practice.
+bool WildcardMatch(const std::string& Name, const std::string& Pattern)
+{
+    std::size_t N = 0, P = 0, StarP = std::string::npos, StarN = 0;
+    while (N < Name.size()) {
+        if (P < Pattern.size() && (Pattern[P] == '?' || Pattern[P] == Name[N])) {
+            ++N;
+            ++P;
+        } else if (P < Pattern.size() && Pattern[P] == '*') {
+            StarP = P++;
+            StarN = N;
+        } else if (StarP != std::string::npos) {
+            P = StarP + 1;
+            N = ++StarN;
+        } else {
+            return false;
+        }
+    }
+    while (P < Pattern.size() && Pattern[P] == '*')
+        ++P;
+    return P == Pattern.size();
+}
+
+[[noreturn]] void ThrowWriteError(const std::string& Name, int Error)
+{
+    throw TRunError("cannot write \"" + Name + "\": " + std::strerror(Error));
+}
+
+bool WriteAll(int Fd, const std::string& Bytes)
+{
+    const char* Next = Bytes.data();
+    std::size_t Left = Bytes.size();
+    while (Left > 0) {
+        ssize_t Written = ::write(Fd, Next, Left);
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0) {
+            if (Written == 0)
+                errno = EIO;
+            return false;
+        }
+        Next += Written;
+        Left -= static_cast<std::size_t>(Written);
+    }
+    return true;
+}
+
+mode_t NewFileMode()
+{
+    mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return 0666 & ~Mask;
+}
+
+} // namespace
+
+void InitPlatform()
+{
+    // Past a file-size limit the write must fail with EFBIG, not kill the run
+    // before the half-written temporary file is cleaned up.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string ProcessCommandLine(int ArgC, char** ArgV)
+{
+    std::string Line;
+    for (int I = 0; I < ArgC; ++I) {
+        std::string Argument = ArgV[I];
+        if (I > 0)
+            Line += ' ';
+        Line += NeedsQuotes(Argument) ? '"' + Argument + '"' : Argument;
+    }
+    return Line;
+}
+
+bool IsDirectorySeparator(char C)
+{
+    return C == '/' || C == '\\';
+}
+
+bool FileExists(const std::string& Name)
+{
+    struct stat Info;
+    return !Name.empty() && StatFollowingLinks(NativePath(Name), Info) && S_ISREG(Info.st_mode);
+}
+
+bool SameFile(const std::string& NameA, const std::string& NameB)
+{
+    struct stat InfoA, InfoB;
+    return StatFollowingLinks(NativePath(NameA), InfoA) && StatFollowingLinks(NativePath(NameB), InfoB)
+        && InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
+}
+
+std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
+{
+    std::string Result;
+    if (!FileExists(Name))
+        return Result;
+    // O_NONBLOCK: should the name turn into a FIFO after the test, opening it must not hang.
+    int Fd = ::open(NativePath(Name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return Result;
+    struct stat Info;
+    if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode)) {
+        int64_t Count = MaxLen < 0 ? static_cast<int64_t>(Info.st_size) : std::min<int64_t>(MaxLen, Info.st_size);
+        Result.resize(static_cast<std::size_t>(Count));
+        std::size_t Got = 0;
+        while (Got < Result.size()) {
+            ssize_t Read = ::read(Fd, &Result[Got], Result.size() - Got);
+            if (Read < 0 && errno == EINTR)
+                continue;
+            if (Read <= 0)
+                break;
+            Got += static_cast<std::size_t>(Read);
+        }
+        // A file that shrank while being read gives what it had.
+        Result.resize(Got);
+    }
+    ::close(Fd);
+    return Result;
+}
+
+void WriteFileReplacing(const std::string& Name, const std::vector<std::string>& Parts)
+{
+    std::string Target = NativePath(Name);
+    std::size_t Slash = Target.rfind('/');
+    std::string Temporary = (Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1)) + ".lystrel-XXXXXX";
+    int Fd = ::mkstemp(&Temporary[0]);
+    if (Fd < 0)
+        ThrowWriteError(Name, errno);
+    bool Written = ::fchmod(Fd, NewFileMode()) == 0;
+    for (std::size_t I = 0; Written && I < Parts.size(); ++I)
+        Written = WriteAll(Fd, Parts[I]);
+    int Error = errno;
+    if (::close(Fd) != 0 && Written) {
+        Written = false;
+        Error = errno;
+    }
+    if (Written && ::rename(Temporary.c_str(), Target.c_str()) != 0) {
+        Written = false;
+        Error = errno;
+    }
+    if (!Written) {
+        ::unlink(Temporary.c_str());
+        ThrowWriteError(Name, Error);
+    }
+}
+
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
+{
+    std::vector<TDirectoryEntry> Entries;
+    std::string Directory = DirectoryPart.empty() ? std::string("./") : NativePath(DirectoryPart);
+    if (Directory.back() != '/')
+        Directory += '/';
+    DIR* Handle = ::opendir(Directory.c_str());
+    if (Handle == nullptr)
+        return Entries;
+    while (const dirent* Item = ::readdir(Handle)) {
+        std::string Name = Item->d_name;
+        if (Name == "." || Name == ".." || !WildcardMatch(Name, Pattern))
+            continue;
+        TDirectoryEntry Entry;
+        Entry.Name = Name;
+        Entry.IsHidden = Name[0] == '.';
+        struct stat Info;
+        if (!StatFollowingLinks(Directory + Name, Info)) {
+            Entry.IsSystem = true;
+        } else {
+            Entry.IsDirectory = S_ISDIR(Info.st_mode);
+            Entry.IsSystem = !Entry.IsDirectory && !S_ISREG(Info.st_mode);
+            Entry.IsReadOnly = (Info.st_mode & S_IWUSR) == 0;
+        }
+        Entries.push_back(std::move(Entry));
+    }
+    ::closedir(Handle);
+    std::sort(Entries.begin(), Entries.end(),
+              [](const TDirectoryEntry& A, const TDirectoryEntry& B) { return A.Name < B.Name; });
+    return Entries;
+}
