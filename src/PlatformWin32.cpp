@@ -1,0 +1,217 @@
+// Platform services for Windows (Win32 API, ANSI code page names).
+#include "Platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+const char* const AllEntriesPattern = "*.*";
+
+namespace {
+
+std::string NativePath(const std::string& Name)
+{
+    std::string Result = Name;
+    std::replace(Result.begin(), Result.end(), '/', '\\');
+    return Result;
+}
+
+// The system's own text for an error code, without its closing full stop and line end.
+std::string SystemReason(DWORD Error)
+{
+    char* Buffer = nullptr;
+    DWORD Length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, Error, 0, reinterpret_cast<char*>(&Buffer), 0, nullptr);
+    std::string Reason = Length > 0 ? std::string(Buffer, Length) : "error " + std::to_string(Error);
+    ::LocalFree(Buffer);
+    while (!Reason.empty() && (Reason.back() == '\r' || Reason.back() == '\n' || Reason.back() == '.' || Reason.back() == ' '))
+        Reason.pop_back();
+    return Reason;
+}
+
+[[noreturn]] void ThrowWriteError(const std::string& Name, DWORD Error)
+{
+    throw TRunError("cannot write \"" + Name + "\": " + SystemReason(Error));
+}
+
+// Closes the handle when it goes out of scope, on every path out of a function.
+class THandle {
+public:
+    explicit THandle(HANDLE Value) : Value(Value) {}
+    ~THandle()
+    {
+        if (Valid())
+            ::CloseHandle(Value);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+
+    bool Valid() const { return Value != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return Value; }
+    // Closes now, so that the file can be renamed; false when the close itself failed.
+    bool Close()
+    {
+        HANDLE Closing = Value;
+        Value = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(Closing) != 0;
+    }
+
+private:
+    HANDLE Value;
+};
+
+bool FileInformation(const std::string& Name, BY_HANDLE_FILE_INFORMATION& Information)
+{
+    // No access rights asked: only the identity is read, and directories open too.
+    THandle File(::CreateFileA(NativePath(Name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return File.Valid() && ::GetFileInformationByHandle(File.Get(), &Information) != 0;
+}
+
+// WriteFile takes a 32-bit count, so a large part goes in pieces.
+bool WriteAll(HANDLE File, const std::string& Bytes)
+{
+    const DWORD MaxChunk = 1u << 30;
+    const char* Next = Bytes.data();
+    std::size_t Left = Bytes.size();
+    while (Left > 0) {
+        DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Left, MaxChunk));
+        DWORD Written = 0;
+        if (!::WriteFile(File, Next, Chunk, &Written, nullptr))
+            return false;
+        if (Written == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        Next += Written;
+        Left -= Written;
+    }
+    return true;
+}
+
+// A new, empty file beside Target whose name no other file has; its name goes to Temporary.
+HANDLE CreateTemporaryBeside(const std::string& Target, std::string& Temporary)
+{
+    std::size_t Separator = Target.find_last_of("\\:");
+    std::string Directory = Separator == std::string::npos ? std::string() : Target.substr(0, Separator + 1);
+    std::string Stem = Directory + ".lystrel-" + std::to_string(::GetCurrentProcessId()) + "-";
+    for (unsigned Attempt = 0;; ++Attempt) {
+        Temporary = Stem + std::to_string(Attempt) + ".tmp";
+        HANDLE File = ::CreateFileA(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (File != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
+            return File;
+    }
+}
+
+} // namespace
+
+void InitPlatform()
+{
+    // A name on an empty drive must fail like any missing file, not stop the run with a dialog box.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+std::string ProcessCommandLine(int, char**)
+{
+    return ::GetCommandLineA();
+}
+
+bool IsDirectorySeparator(char C)
+{
+    return C == '\\' || C == ':' || C == '/';
+}
+
+bool FileExists(const std::string& Name)
+{
+    if (Name.empty())
+        return false;
+    DWORD Attributes = ::GetFileAttributesA(NativePath(Name).c_str());
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool SameFile(const std::string& NameA, const std::string& NameB)
+{
+    BY_HANDLE_FILE_INFORMATION InfoA, InfoB;
+    return FileInformation(NameA, InfoA) && FileInformation(NameB, InfoB)
+        && InfoA.dwVolumeSerialNumber == InfoB.dwVolumeSerialNumber && InfoA.nFileIndexHigh == InfoB.nFileIndexHigh
+        && InfoA.nFileIndexLow == InfoB.nFileIndexLow;
+}
+
+std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
+{
+    std::string Result;
+    if (!FileExists(Name))
+        return Result;
+    THandle File(::CreateFileA(NativePath(Name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER Size;
+    // Only files on disk: a device name such as CON would wait for input.
+    if (!File.Valid() || ::GetFileType(File.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(File.Get(), &Size))
+        return Result;
+    int64_t Count = MaxLen < 0 ? Size.QuadPart : std::min<int64_t>(MaxLen, Size.QuadPart);
+    Result.resize(static_cast<std::size_t>(Count));
+    std::size_t Got = 0;
+    while (Got < Result.size()) {
+        DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Result.size() - Got, 1u << 30));
+        DWORD Read = 0;
+        if (!::ReadFile(File.Get(), &Result[Got], Chunk, &Read, nullptr) || Read == 0)
+            break;
+        Got += Read;
+    }
+    // A file that shrank while being read gives what it had.
+    Result.resize(Got);
+    return Result;
+}
+
+void WriteFileReplacing(const std::string& Name, const std::vector<std::string>& Parts)
+{
+    const std::string Target = NativePath(Name);
+    std::string Temporary;
+    THandle File(CreateTemporaryBeside(Target, Temporary));
+    if (!File.Valid())
+        ThrowWriteError(Name, ::GetLastError());
+    bool Written = true;
+    for (std::size_t I = 0; Written && I < Parts.size(); ++I)
+        Written = WriteAll(File.Get(), Parts[I]);
+    DWORD Error = ::GetLastError();
+    if (!File.Close() && Written) {
+        Written = false;
+        Error = ::GetLastError();
+    }
+    if (Written && !::MoveFileExA(Temporary.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        Written = false;
+        Error = ::GetLastError();
+    }
+    if (!Written) {
+        ::DeleteFileA(Temporary.c_str());
+        ThrowWriteError(Name, Error);
+    }
+}
+
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
+{
+    std::vector<TDirectoryEntry> Entries;
+    WIN32_FIND_DATAA Found;
+    HANDLE Search = ::FindFirstFileA(NativePath(DirectoryPart + Pattern).c_str(), &Found);
+    if (Search == INVALID_HANDLE_VALUE)
+        return Entries;
+    do {
+        std::string Name = Found.cFileName;
+        if (Name == "." || Name == "..")
+            continue;
+        TDirectoryEntry Entry;
+        Entry.Name = Name;
+        Entry.IsDirectory = (Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        Entry.IsSystem = (Found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+        Entry.IsHidden = (Found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+        Entry.IsReadOnly = (Found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        Entries.push_back(std::move(Entry));
+    } while (::FindNextFileA(Search, &Found));
+    ::FindClose(Search);
+    return Entries;
+}
