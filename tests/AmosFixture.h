@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace Amos {
 
@@ -73,6 +74,34 @@ inline std::string File(const std::string& Source, const std::string& Header = "
     return Head + Long(Size) + Source;
 }
 
+// A keyword name as AMOS's token table stores it: lower case, bit 7 on the last character.
+inline std::string StoredName(const std::string& Name)
+{
+    std::string Result = Name;
+    Result.back() = static_cast<char>(Result.back() | 0x80);
+    return Result;
+}
+
+// Bytes holding a token table: "resume next" stored at the 1-based position
+// ResumeAt, each further name at the position its code gives (codes are byte
+// distances from it), everything else Filler. Size grows to fit the names.
+inline std::string TokenTable(int64_t ResumeAt, std::initializer_list<std::pair<uint16_t, std::string>> Names,
+                              std::size_t Size = 0, char Filler = '\0')
+{
+    constexpr int64_t ResumeNextCode = 0xE0;
+    std::string Result(Size, Filler);
+    auto Put = [&Result, Filler](int64_t Position, const std::string& Stored) {
+        const std::size_t At = static_cast<std::size_t>(Position - 1);
+        if (Result.size() < At + Stored.size())
+            Result.resize(At + Stored.size(), Filler);
+        Result.replace(At, Stored.size(), Stored);
+    };
+    Put(ResumeAt, StoredName("resume next"));
+    for (const auto& Entry : Names)
+        Put(ResumeAt - ResumeNextCode + Entry.first, Entry.second);
+    return Result;
+}
+
 inline void WriteBytes(const std::filesystem::path& Path, const std::string& Content)
 {
     std::ofstream Stream(Path, std::ios::binary);
@@ -108,6 +137,25 @@ public:
     std::filesystem::path operator/(const std::string& Name) const { return Path / Name; }
 
     std::filesystem::path Path;
+};
+
+// Makes Path the working directory until destroyed, for names given without a folder.
+class TCurrentDir {
+public:
+    explicit TCurrentDir(const std::filesystem::path& Path) : Previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(Path);
+    }
+    ~TCurrentDir()
+    {
+        std::error_code Ignored;
+        std::filesystem::current_path(Previous, Ignored);
+    }
+    TCurrentDir(const TCurrentDir&) = delete;
+    TCurrentDir& operator=(const TCurrentDir&) = delete;
+
+private:
+    std::filesystem::path Previous;
 };
 
 } // namespace Amos
