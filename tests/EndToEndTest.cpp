@@ -357,4 +357,51 @@ TEST_F(EndToEnd, FifoIsNeverOpened)
     EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "game.txt", "pipe.amos", "table.bin"}));
 }
 
+
+// examples/hello.amos is made here, from the file format: run this suite once
+// with LYSTREL_WRITE_EXAMPLE=1 set to write it anew.
+std::string HelloProgram()
+{
+    const std::string Equals = Word(0xFFA2), Open = Word(0x0084), Close = Word(0x008C);
+    const std::string I = Name(0x0006, "i"), N = Name(0x0006, "n"), Pi = Name(0x0006, "pi", 1);
+    return File(Line(Text(0x0652, " Lystrel's own example: a procedure, a loop, a string, a float"))
+                + Line(Procedure() + Name(0x0006, "greet") + Open + N + Close)
+                + Line(WithData(0x023C, 2) + I + Equals + Decimal(1) + Word(0x0094) + N, 3)
+                + Line(Print + Text(0x0026, "Hello, world!"), 5)
+                + Line(Word(0x0246) + I, 3)
+                + Line(Word(0x0390))
+                + Line(Pi + Equals + Float({0xC9, 0x0F, 0xDB, 0x42}))
+                + Line(Name(0x0012, "greet") + Open + Decimal(3) + Close)
+                + Line(Print + Pi + Word(0xFFE2) + Decimal(2))
+                + Line(Text(0x064A, "done")));
+}
+
+TEST(ExampleProgram, IsTheOneItsBuilderMakes)
+{
+    const fs::path Example = LYSTREL_EXAMPLE;
+    if (std::getenv("LYSTREL_WRITE_EXAMPLE") != nullptr)
+        WriteBytes(Example, HelloProgram());
+    EXPECT_EQ(ReadBytes(Example), HelloProgram()) << "run with LYSTREL_WRITE_EXAMPLE=1 to write " << Example;
+}
+
+// The README's command, run from the project's folder.
+TEST(ExampleProgram, ListsOnTheScreenOnly)
+{
+    const fs::path Example = LYSTREL_EXAMPLE;
+    const fs::path Project = Example.parent_path().parent_path();
+    ExpectClean(RunProgram({"/d", "examples/hello.amos"}, Project),
+                VerboseHeader("examples/hello.amos", HelloProgram(), "AMOS Basic V1.34", HelloProgram().size() - 20)
+                    + Screen({"'Lystrel's own example: a procedure, a loop, a string, a float",
+                              "Procedure GREET[N]",
+                              "  For I=1 To N",
+                              "    Print \"Hello, world!\"",
+                              "  Next I",
+                              "End Proc",
+                              "PI#=3.14",
+                              "GREET[3]",
+                              "Print PI#*2",
+                              "Rem done"}));
+    EXPECT_FALSE(fs::exists(Project / "examples/hello.txt"));
+}
+
 } // namespace
