@@ -1,0 +1,136 @@
+// RunProgram for Windows: CreateProcessA with a command line built as a shell
+// would type it, and both output pipes drained by threads of their own so that
+// neither can fill up and stall the child. The console streams are text streams
+// there, "\n" written as CR LF; the results hold the text with "\n" line ends,
+// as on every other system, so one expectation serves both.
+#include "ProcessRunner.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+// Long enough for the largest conversion under an emulator, short enough
+// that a program waiting for input fails its test instead of hanging the suite.
+constexpr DWORD TimeLimitMs = 60000;
+
+class THandle {
+public:
+    explicit THandle(HANDLE Value = nullptr) : Value(Value) {}
+    ~THandle() { Reset(); }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+
+    HANDLE Get() const { return Value; }
+    HANDLE* Out() { return &Value; }
+    void Reset()
+    {
+        if (Value != nullptr && Value != INVALID_HANDLE_VALUE)
+            ::CloseHandle(Value);
+        Value = nullptr;
+    }
+
+private:
+    HANDLE Value;
+};
+
+struct TReader {
+    HANDLE Pipe;
+    std::string* Target;
+};
+
+void UndoTextMode(std::string& Text)
+{
+    std::size_t Kept = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I)
+        if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n'))
+            Text[Kept++] = Text[I];
+    Text.resize(Kept);
+}
+
+DWORD WINAPI ReadUntilClosed(void* Parameter)
+{
+    TReader* Reader = static_cast<TReader*>(Parameter);
+    char Buffer[65536];
+    DWORD Got = 0;
+    while (::ReadFile(Reader->Pipe, Buffer, sizeof Buffer, &Got, nullptr) && Got > 0)
+        Reader->Target->append(Buffer, Got);
+    return 0;
+}
+
+// A pipe whose write end the child inherits and whose read end stays with us.
+bool OpenPipe(THandle& Read, THandle& Write)
+{
+    SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return ::CreatePipe(Read.Out(), Write.Out(), &Inherit, 0) && ::SetHandleInformation(Read.Get(), HANDLE_FLAG_INHERIT, 0);
+}
+
+std::string Quoted(const std::string& Argument)
+{
+    return Argument.empty() || Argument.find_first_of(" \t") != std::string::npos ? '"' + Argument + '"' : Argument;
+}
+
+std::string ProgramPath()
+{
+    return std::filesystem::absolute(LYSTREL_EXE).make_preferred().string();
+}
+
+} // namespace
+
+TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem::path& WorkingDirectory)
+{
+    TRunResult Result;
+    THandle OutRead, OutWrite, ErrRead, ErrWrite;
+    if (!OpenPipe(OutRead, OutWrite) || !OpenPipe(ErrRead, ErrWrite))
+        return Result;
+    SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    THandle NoInput(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr));
+
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdInput = NoInput.Get();
+    Startup.hStdOutput = OutWrite.Get();
+    Startup.hStdError = ErrWrite.Get();
+    PROCESS_INFORMATION Process{};
+    std::string Line = CommandLine;
+    const std::string Program = ProgramPath();
+    const std::string Directory = WorkingDirectory.string();
+    if (!::CreateProcessA(Program.c_str(), &Line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, Directory.c_str(),
+                          &Startup, &Process))
+        return Result;
+    THandle Child(Process.hProcess), ChildThread(Process.hThread);
+    // Only the child may hold the write ends now, so the reads end when it does.
+    OutWrite.Reset();
+    ErrWrite.Reset();
+
+    TReader Readers[2] = {{OutRead.Get(), &Result.Stdout}, {ErrRead.Get(), &Result.Stderr}};
+    THandle Threads[2];
+    for (int I = 0; I < 2; ++I)
+        *Threads[I].Out() = ::CreateThread(nullptr, 0, ReadUntilClosed, &Readers[I], 0, nullptr);
+    const bool EndedInTime = ::WaitForSingleObject(Child.Get(), TimeLimitMs) == WAIT_OBJECT_0;
+    if (!EndedInTime) {
+        ::TerminateProcess(Child.Get(), 1);
+        ::WaitForSingleObject(Child.Get(), INFINITE);
+    }
+    for (THandle& Thread : Threads)
+        if (Thread.Get() != nullptr)
+            ::WaitForSingleObject(Thread.Get(), INFINITE);
+    UndoTextMode(Result.Stdout);
+    UndoTextMode(Result.Stderr);
+    DWORD Status = 0;
+    if (EndedInTime && ::GetExitCodeProcess(Child.Get(), &Status))
+        Result.ExitStatus = static_cast<int>(Status);
+    return Result;
+}
+
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory)
+{
+    std::string CommandLine = Quoted(ProgramPath());
+    for (const std::string& Argument : Arguments)
+        CommandLine += ' ' + Quoted(Argument);
+    return RunCommandLine(CommandLine, WorkingDirectory);
+}
