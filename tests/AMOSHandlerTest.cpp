@@ -1,0 +1,457 @@
+#include "AMOSHandler.h"
+
+#include "AmosFixture.h"
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using Amos::Bytes;
+using Amos::Line;
+using Amos::Word;
+using Lines = std::vector<std::string>;
+
+constexpr uint16_t Cls = 0x0BAE;
+constexpr uint16_t Unknown = 0x0BAD;
+
+// A converter with the built-in keywords, its messages kept in Out.
+class Converter : public ::testing::Test {
+protected:
+    Converter() { Handler.GenerateTokenTable(); }
+
+    Lines List(const std::string& FileBytes)
+    {
+        EXPECT_TRUE(Handler.ReadSource("game.amos", FileBytes));
+        return Handler.Detokenize().Lines();
+    }
+    Lines ListSource(const std::string& Source) { return List(Amos::File(Source)); }
+    // The one listing line of a source that holds one line of these tokens.
+    std::string Decode(const std::string& Tokens, int Indentation = 1)
+    {
+        const Lines Listing = ListSource(Line(Tokens, Indentation));
+        return Listing.size() == 1 ? Listing[0] : "(" + std::to_string(Listing.size()) + " lines)";
+    }
+
+    std::ostringstream Out;
+    TAMOSHandler Handler{Out};
+};
+
+// ---------------------------------------------------------------- source reader
+
+struct THeaderCase {
+    const char* What;
+    std::string FileBytes;
+    bool Valid;
+    std::string Messages; // with Verbose
+};
+
+TEST_F(Converter, HeaderIsCheckedAndReported)
+{
+    const std::string EmptyLine = Line("");
+    const THeaderCase Cases[] = {
+        {"tested", Amos::File(EmptyLine), true,
+         "Input:  \"game.amos\" (24 bytes)\nHeader: \"AMOS Basic V1.34\"\nThe file has been tested.\n"
+         "Data Length: 4 bytes\n\n"},
+        {"lower-case v: not tested", Amos::File(EmptyLine, "AMOS Basic v1.34"), true,
+         "Input:  \"game.amos\" (24 bytes)\nHeader: \"AMOS Basic v1.34\"\nThe file has not been tested.\n"
+         "Data Length: 4 bytes\n\n"},
+        {"zero byte at offset 12: twelve-byte header", Amos::File(EmptyLine, std::string("AMOS Basic V\0xyz", 16)), true,
+         "Input:  \"game.amos\" (24 bytes)\nHeader: \"AMOS Basic V\"\nThe file has been tested.\n"
+         "Data Length: 4 bytes\n\n"},
+        {"zero byte at offset 11", Amos::File(EmptyLine, std::string("AMOS Basic \0xyzw", 16)), false,
+         "Input:  \"game.amos\" (24 bytes)\nHeader: \"AMOS Basic \"\nError: invalid header, aborting.\n"},
+        {"lower-case amos", Amos::File(EmptyLine, "amos Basic V1.34"), false,
+         "Input:  \"game.amos\" (24 bytes)\nHeader: \"amos Basic V1.34\"\nError: invalid header, aborting.\n"},
+        {"empty file", "", false, "Input:  \"game.amos\" (0 bytes)\nHeader: \"\"\nError: invalid header, aborting.\n"},
+        {"negative source length", Amos::File(EmptyLine, "AMOS Basic V1.34", 0xFFFFFFFE), true,
+         "Input:  \"game.amos\" (24 bytes)\nHeader: \"AMOS Basic V1.34\"\nThe file has been tested.\n"
+         "Data Length: -2 bytes\n\n"},
+        {"header without source length", "AMOS Basic V1", true,
+         "Input:  \"game.amos\" (13 bytes)\nHeader: \"AMOS Basic V1\"\nThe file has been tested.\n"
+         "Data Length: 0 bytes\n\n"},
+        {"high bytes shown as they are", Amos::File(EmptyLine, "AMOS\xE9\xFF" "asic V1.34"), true,
+         "Input:  \"game.amos\" (24 bytes)\nHeader: \"AMOS\xE9\xFF" "asic V1.34\"\nThe file has been tested.\n"
+         "Data Length: 4 bytes\n\n"},
+    };
+    for (const THeaderCase& Case : Cases) {
+        for (bool Verbose : {true, false}) {
+            Out.str("");
+            Handler.Verbose = Verbose;
+            EXPECT_EQ(Handler.ReadSource("game.amos", Case.FileBytes), Case.Valid) << Case.What;
+            const std::string Quiet = Case.Valid ? "" : "Error: invalid header, aborting.\n";
+            EXPECT_EQ(Out.str(), Verbose ? Case.Messages : Quiet) << Case.What;
+        }
+    }
+}
+
+TEST_F(Converter, MissingFileIsAnInvalidHeader)
+{
+    Handler.Verbose = true;
+    EXPECT_FALSE(Handler.ReadFile("no/such/file.amos"));
+    EXPECT_EQ(Out.str(), "Input:  \"no/such/file.amos\" (0 bytes)\nHeader: \"\"\nError: invalid header, aborting.\n");
+}
+
+TEST_F(Converter, EachFileStartsAfterItsOwnHeader)
+{
+    EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Cls))), (Lines{"Cls", "Cls"}));
+    ASSERT_TRUE(Handler.ReadSource("b.amos", Amos::File(Line(Amos::Decimal(7)))));
+    EXPECT_TRUE(Handler.SaveFile(""));
+    EXPECT_EQ(ListSource(Line(Amos::Decimal(8)) + Line(Amos::Decimal(9))), (Lines{"8", "9"}));
+}
+
+// ---------------------------------------------------------------- line decoder
+
+TEST_F(Converter, ForLoopRecordDecodesWordForWord)
+{
+    const std::string ForLine = Bytes({0x10, 0x01, 0x02, 0x3C, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x01, 0x00, 0x69, 0x00, 0xFF, 0xA2,
+                                       0x00, 0x3E, 0x00, 0x00, 0x00, 0x01, 0x00, 0x94, 0x00, 0x3E, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00});
+    ASSERT_EQ(ForLine, Line(Amos::WithData(0x023C, 2) + Amos::Name(0x0006, "i") + Word(0xFFA2) + Amos::Decimal(1) + Word(0x0094)
+                            + Amos::Decimal(10)));
+    ASSERT_TRUE(Handler.ReadSource("game.amos", Amos::File(ForLine + Line(Word(Cls)))));
+    EXPECT_EQ(Handler.DecodeLine(), "For I=1 To 10");
+    // The next record begins 32 bytes on.
+    EXPECT_EQ(Handler.DecodeLine(), "Cls");
+}
+
+struct TLineCase {
+    const char* What;
+    std::string Tokens;
+    std::string Text;
+};
+
+TEST_F(Converter, TokensDecodeToText)
+{
+    using namespace Amos;
+    const TLineCase Cases[] = {
+        {"variable", Name(0x0006, "abc"), "ABC"},
+        {"float variable", Name(0x0006, "abc", 1), "ABC#"},
+        {"string variable", Name(0x0006, "abc", 2), "ABC$"},
+        {"both flags: float wins", Name(0x0006, "abc", 3), "ABC#"},
+        {"other flag bits ignored", Name(0x0006, "abc", 0xFC), "ABC"},
+        {"only a to z upper-cased", Name(0x0006, "a_1\xE9z"), "A_1\xE9Z"},
+        {"procedure call", Name(0x0012, "myproc") + Word(Cls), "MYPROCCls"},
+        {"label reference", Word(0x02A8) + Name(0x0018, "there", 2), "Goto THERE$"},
+        {"label definition, no suffix", Name(0x000C, "start", 1) + Word(Cls), "START: Cls"},
+        {"label ending the line loses its space", Name(0x000C, "start"), "START:"},
+        {"double-quoted string", Text(0x0026, "hi"), "\"hi\""},
+        {"single-quoted string", Text(0x002E, "hi"), "'hi'"},
+        {"odd-length string and quotes inside", Text(0x0026, "a\"b") + Word(Cls), "\"a\"b\"Cls"},
+        {"empty string", Text(0x0026, ""), "\"\""},
+        {"string bytes unchanged", Text(0x0026, "\x01\xA9\xFF" "ab  "), "\"\x01\xA9\xFF" "ab  \""},
+        {"zero byte ends a text; the rest reads as codes", Text(0x0026, std::string("ab\0\x0B\xAE", 5)), "\"ab\"Cls"},
+        {"Rem comment trimmed", Text(0x064A, "  note ") + Word(Cls), "Rem noteCls"},
+        {"apostrophe comment", Text(0x0652, "  note "), "'note"},
+        {"decimal", Decimal(-1), "-1"},
+        {"decimal extremes", Decimal(INT32_MIN) + Word(0x005C) + Decimal(INT32_MAX), "-2147483648,2147483647"},
+        {"hexadecimal all bits", Hexadecimal(-1), "$FFFFFFFF"},
+        {"hexadecimal padded to four", Hexadecimal(0x1F), "$001F"},
+        {"hexadecimal five digits", Hexadecimal(0x12345), "$12345"},
+        {"binary", Binary(5), "<%>5"},
+        {"negative binary", Binary(-3), "<%>-3"},
+        {"floating point", Float({0xC9, 0x0F, 0xDB, 0x42}), "3.14"},
+        {"procedure header", Procedure() + Name(0x0006, "hello", 2), "Procedure HELLO$"},
+        {"inline data skipped", WithData(0x02BE, 2) + Name(0x0006, "a") + Word(0x02C6) + Word(Cls), "If A Then Cls"},
+        {"four bytes of inline data", WithData(0x0290, 4) + Name(0x0006, "a") + Word(0xFFAC) + Decimal(2), "Exit If A<2"},
+        {"word operators", Decimal(1) + Word(0xFF4C) + Decimal(2) + Word(0xFFD4) + Decimal(3), "1 or 2 mod 3"},
+        {"extension keyword", Extension(1, 0x002C), "Music Off"},
+        {"extension 19", Extension(0x13, 0x0028) + Decimal(1), "St Play 1"},
+        {"extension 2", Extension(2, 0x0056), "Unpack"},
+        {"extension 0 shares the core codes", Word(Cls) + Extension(0, 0x0054) + Word(Cls), "Cls : Cls"},
+        {"unknown extension: six digits", Extension(3, 0x0012), "<Unknown Extended 030012>"},
+        {"unknown keyword", Word(Unknown), "<Unknown Token 0BAD>"},
+        {"code between two keys", Word(0x0096) + Word(Cls), "<Unknown Token 0096>Cls"},
+        {"odd key", Word(0x1351) + Decimal(1), "Window 1"},
+        {"trailing blanks trimmed", Word(0x0BB8), "Cls"},
+    };
+    for (const TLineCase& Case : Cases) {
+        EXPECT_EQ(Decode(Case.Tokens), Case.Text) << Case.What;
+        EXPECT_EQ(Out.str(), "") << Case.What;
+    }
+}
+
+TEST_F(Converter, IndentationComesLast)
+{
+    const struct {
+        int Indentation;
+        bool Reformat;
+        std::string Tokens;
+        std::string Text;
+    } Cases[] = {
+        {0, false, Word(Cls), "Cls"},
+        {1, false, Word(Cls), "Cls"},
+        {2, false, Word(Cls), " Cls"},
+        {3, false, Word(Cls), "  Cls"},
+        {5, false, "", "    "},
+        {3, true, Word(Cls), "  Cls"},
+        {3, true, Amos::Text(0x0652, ""), "  "},
+        {255, false, Word(Cls), std::string(254, ' ') + "Cls"},
+    };
+    for (const auto& Case : Cases) {
+        Handler.Reformat = Case.Reformat;
+        EXPECT_EQ(Decode(Case.Tokens, Case.Indentation), Case.Text) << Case.Indentation;
+    }
+}
+
+TEST_F(Converter, ReformatTidiesTheWholeLine)
+{
+    using namespace Amos;
+    Handler.Reformat = true;
+    const TLineCase Cases[] = {
+        {"empty apostrophe comment", Text(0x0652, ""), ""},
+        {"blank apostrophe comment", Text(0x0652, "   "), ""},
+        {"apostrophe comment with text stays", Text(0x0652, "hi"), "'hi"},
+        {"space before ( inside a string", Text(0x0026, "a (b)"), "\"a(b)\""},
+        {"spaces before - and +", Text(0x0026, "a -b +c"), "\"a-b+c\""},
+        {"comma spaces, in this order", Text(0x0026, "x , y"), "\"x,y\""},
+        {"runs of spaces", Text(0x0026, "a     b"), "\"a b\""},
+        {"no rescan of replaced text", Text(0x0026, "a  (b"), "\"a (b\""},
+        {"keyword spacing", Name(0x0006, "a") + Word(0x0094) + Word(0xFFCA) + Decimal(1), "A To-1"},
+        {"label after a carriage return", Name(0x000C, "start"), "\rSTART:"},
+        {"procedure after a carriage return", Procedure() + Name(0x0006, "p"), "\rProcedure P"},
+    };
+    for (const TLineCase& Case : Cases)
+        EXPECT_EQ(Decode(Case.Tokens), Case.Text) << Case.What;
+}
+
+TEST_F(Converter, EndOfSource)
+{
+    const std::string ClsLine = Line(Word(Cls));
+    const std::string Cut = Line(Word(Cls) + Word(Cls) + Word(Cls)).substr(0, 6);
+    const struct {
+        const char* What;
+        std::string FileBytes;
+        Lines Listing;
+    } Cases[] = {
+        {"a last empty line is not listed", Amos::File(ClsLine + Line("")), {"Cls"}},
+        {"a last line of six bytes is", Amos::File(ClsLine + ClsLine), {"Cls", "Cls"}},
+        {"only an empty line", Amos::File(Line("")), {""}},
+        {"source length 0 still decodes one line", Amos::File(ClsLine + ClsLine, "AMOS Basic V1.34", 0), {"Cls"}},
+        {"nothing after the source length", Amos::File("", "AMOS Basic V1.34", 0), {""}},
+        {"negative source length", Amos::File(ClsLine + ClsLine, "AMOS Basic V1.34", 0xFFFFFFFB), {"Cls"}},
+        {"source length past the data", Amos::File(ClsLine, "AMOS Basic V1.34", 1000000), {"Cls"}},
+        {"cut-off line is listed, then the end", Amos::File(ClsLine + Cut, "AMOS Basic V1.34", 0x7FFFFFFF), {"Cls", "ClsCls"}},
+        {"the word count ends a line without its end code",
+         Amos::File(Bytes({3, 1}) + Word(Cls) + Word(Cls) + ClsLine), {"ClsCls", "Cls"}},
+        {"the rest of the file is not read", Amos::File(ClsLine, "AMOS Basic V1.34", 6) + ClsLine, {"Cls"}},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(List(Case.FileBytes), Case.Listing) << Case.What;
+}
+
+TEST_F(Converter, UnknownTokensWithoutBreakOnError)
+{
+    EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown)) + Line(Word(Cls))),
+              (Lines{"Cls", "<Unknown Token 0BAD>", "Cls"}));
+    EXPECT_EQ(Out.str(), "");
+}
+
+TEST_F(Converter, BreakOnErrorStopsAfterTheLine)
+{
+    Handler.BreakOnError = true;
+    const std::string Second = Line(Word(0x0BB8) + Word(Unknown) + Word(Cls) + Amos::Extension(3, 0x0012), 3);
+    EXPECT_EQ(ListSource(Line(Word(Cls)) + Second + Line(Word(Cls))),
+              (Lines{"Cls", "  Cls <Unknown Token 0BAD>Cls<Unknown Extended 030012>"}));
+    // The line so far, before indentation; the position of its length byte (offset 26, position 27).
+    EXPECT_EQ(Out.str(), "Cls <Unknown Token 0BAD>\nError at file position $0000001B\n"
+                         "Cls <Unknown Token 0BAD>Cls<Unknown Extended 030012>\nError at file position $0000001B\n");
+}
+
+TEST_F(Converter, CompiledCodeEndsTheListing)
+{
+    EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(0x0BB8) + Amos::Extension(1, 6) + Word(Cls), 2) + Line(Word(Cls))),
+              (Lines{"Cls", " Cls"}));
+    EXPECT_EQ(Out.str(), "<Compiled code>\n");
+}
+
+TEST(TableNames, KeywordsWithoutEntriesComeFromTheTable)
+{
+    using namespace Amos;
+    std::ostringstream Out;
+    TAMOSHandler Handler(Out);
+    Handler.UseTokenTable("amos.lib", TokenTable(0x300, {
+                                                           {0x0476, StoredName("print ")},
+                                                           {0x0686, StoredName("rnd")},
+                                                           {0x023C, StoredName("zzz")},
+                                                           {0x064A, StoredName("rem")},
+                                                           {0x0100, StoredName("music off")},
+                                                       }, 0x1000));
+    ASSERT_TRUE(Handler.TableLoaded);
+    const TLineCase Cases[] = {
+        {"name ending in a space: one in front", Word(0x0476) + Decimal(1), " Print 1"},
+        {"name without: one behind", Word(0x0686) + Decimal(1), "Rnd 1"},
+        {"trailing space trimmed", Word(0x0476) + Word(0x0686), " Print Rnd"},
+        {"an entry wins over the table", WithData(0x023C, 2) + Name(0x0006, "i"), "For I"},
+        {"comment name without the space rule", Text(0x064A, " note"), "Remnote"},
+        {"comment without entry or name", Text(0x0652, " note"), "note"},
+        {"no name at that code", Word(Unknown), "<Unknown Token 0BAD>"},
+        {"extensions are never named by the table", Extension(3, 0x0100), "<Unknown Extended 030100>"},
+    };
+    for (const TLineCase& Case : Cases) {
+        ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Case.Tokens))));
+        EXPECT_EQ(Handler.DecodeLine(), Case.Text) << Case.What;
+    }
+}
+
+// ---------------------------------------------------------------- constants
+
+TEST(FloatingPoint, DecodedExactly)
+{
+    const struct {
+        std::initializer_list<uint8_t> Bytes;
+        float Value;
+    } Cases[] = {
+        {{0x80, 0x00, 0x00, 0x41}, 1.0f},
+        {{0x80, 0x00, 0x00, 0xC1}, -1.0f},
+        {{0xC9, 0x0F, 0xDB, 0x42}, 3.14159274101257324f},
+        {{0x00, 0x00, 0x00, 0x00}, 0.0f},
+        {{0x80, 0x00, 0x00, 0x00}, 0x1p-65f},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 0xFFFFFFp39f},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(DecodeFloat(Case.Bytes.begin()), Case.Value) << Case.Value;
+}
+
+TEST(FloatingPoint, WrittenWithTwoDecimalsOrScientific)
+{
+    const struct {
+        std::initializer_list<uint8_t> Bytes;
+        const char* Text;
+    } Cases[] = {
+        {{0x80, 0x00, 0x00, 0x41}, "1.00"},
+        {{0x80, 0x00, 0x00, 0x40}, "0.50"},
+        {{0x80, 0x00, 0x00, 0x3E}, "0.13"},          // 0.125: the half rounds away from zero
+        {{0xA0, 0x00, 0x00, 0x40}, "0.63"},          // 0.625
+        {{0xA0, 0x00, 0x00, 0xC0}, "-0.63"},
+        {{0xC9, 0x0F, 0xDB, 0x42}, "3.14"},
+        {{0xC8, 0x00, 0x00, 0x47}, "100.00"},
+        {{0x80, 0x00, 0x00, 0xC1}, "-1.00"},
+        {{0x00, 0x00, 0x00, 0x00}, "0.00"},
+        {{0x00, 0x00, 0x00, 0x80}, "0.00"},          // negative zero
+        {{0x80, 0x00, 0x00, 0xB8}, "0.00"},          // -0.001953125 rounds to zero: no sign
+        {{0x80, 0x00, 0x00, 0xBA}, "-0.01"},         // -0.0078125
+        {{0x96, 0xB4, 0x3A, 0x55}, "1234567.30"},    // 1234567.25: eight significant digits
+        {{0xF1, 0x20, 0x65, 0x52}, "246913.58"},     // 246913.578125
+        {{0xC7, 0xFE, 0xB8, 0x47}, "100.00"},        // 99.99749755859375
+        {{0xFF, 0xFF, 0xFF, 0x58}, "16777215.00"},
+        {{0x95, 0x02, 0xF9, 0x62}, "1E10.0"},
+        {{0xEB, 0x79, 0xA3, 0x5B}, "1.2345679E08"},  // 123456792
+        {{0xEB, 0x79, 0xA3, 0xDB}, "-1.2345679E08"},
+        {{0xBE, 0xBC, 0x20, 0x5B}, "1E08.0"},
+        {{0x80, 0x00, 0x00, 0x69}, "1.0995116E12"},  // 2^40
+        {{0xFF, 0xFF, 0xFF, 0x7F}, "9.2233715E18"},  // the largest value
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(FormatFloat(DecodeFloat(Case.Bytes.begin())), Case.Text) << Case.Text;
+}
+
+TEST(ReplaceAll, LeftToRightWithoutOverlapOrRescan)
+{
+    const struct {
+        const char* Text;
+        const char* Old;
+        const char* New;
+        const char* Result;
+    } Cases[] = {
+        {"aaa", "aa", "b", "ba"},
+        {"abc", "b", "bb", "abbc"},
+        {"a    b", "  ", " ", "a  b"},
+        {"Aa", "a", "x", "Ax"},
+        {"", "a", "b", ""},
+        {"xyz", "q", "r", "xyz"},
+        {"a,b,", ",", "", "ab"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ReplaceAll(Case.Text, Case.Old, Case.New), Case.Result) << Case.Text;
+}
+
+// ---------------------------------------------------------------- listing
+
+TEST_F(Converter, LineNumbersComeFirst)
+{
+    Handler.LineNumbers = true;
+    EXPECT_EQ(ListSource(Line(Word(Cls)) + Line("") + Line(Word(Cls), 3)), (Lines{"00001  Cls", "00002  ", "00003    Cls"}));
+}
+
+TEST_F(Converter, LineNumbersGrowPastFiveDigits)
+{
+    Handler.LineNumbers = true;
+    std::string Source;
+    for (int I = 0; I < 100000; ++I)
+        Source += Line(Word(Cls));
+    const Lines Listing = ListSource(Source);
+    ASSERT_EQ(Listing.size(), 100000u);
+    EXPECT_EQ(Listing[0], "00001  Cls");
+    EXPECT_EQ(Listing[99998], "99999  Cls");
+    EXPECT_EQ(Listing[99999], "100000  Cls");
+}
+
+TEST_F(Converter, VerboseShowsEachLineAfterWhatTheDecoderSays)
+{
+    Handler.Verbose = true;
+    Handler.BreakOnError = true;
+    Handler.LineNumbers = true;
+    EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown), 2) + Line(Word(Cls))),
+              (Lines{"00001  Cls", "00002   <Unknown Token 0BAD>"}));
+    EXPECT_EQ(Out.str(), "Input:  \"game.amos\" (38 bytes)\nHeader: \"AMOS Basic V1.34\"\nThe file has been tested.\n"
+                         "Data Length: 18 bytes\n\n"
+                         "00001  Cls\n"
+                         "<Unknown Token 0BAD>\nError at file position $0000001B\n"
+                         "00002   <Unknown Token 0BAD>\n");
+}
+
+TEST(SaveFile, WritesEveryLineWithCrLf)
+{
+    using namespace Amos;
+    TTempDir Dir;
+    const std::string Listing = (Dir / "game.txt").string();
+    WriteBytes(Listing, std::string(1000, 'x'));
+    std::ostringstream Out;
+    TAMOSHandler Handler(Out);
+    Handler.GenerateTokenTable();
+    Handler.Reformat = true;
+    ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)) + Line("") + Line(Text(0x0026, "\xE9t\xE9"), 3)
+                                                     + Line(Name(0x000C, "start")))));
+    EXPECT_TRUE(Handler.SaveFile(Listing));
+    // The old, longer content is replaced, not appended to.
+    EXPECT_EQ(ReadBytes(Listing), "Cls\r\n\r\n  \"\xE9t\xE9\"\r\n\rSTART:\r\n");
+    EXPECT_EQ(Out.str(), "");
+}
+
+TEST(SaveFile, EmptyNameWritesNothing)
+{
+    using namespace Amos;
+    TTempDir Dir;
+    TCurrentDir Here(Dir.Path);
+    std::ostringstream Out;
+    TAMOSHandler Handler(Out);
+    ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
+    EXPECT_TRUE(Handler.SaveFile(""));
+    EXPECT_TRUE(std::filesystem::is_empty(Dir.Path));
+    EXPECT_EQ(Out.str(), "");
+}
+
+TEST(SaveFile, FailedWriteEndsTheRunAndLeavesNothing)
+{
+    using namespace Amos;
+    TTempDir Dir;
+    std::filesystem::create_directory(Dir / "game.txt");
+    std::ostringstream Out;
+    TAMOSHandler Handler(Out);
+    for (const std::string& Name : {(Dir / "missing" / "game.txt").string(), (Dir / "game.txt").string()}) {
+        ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
+        try {
+            Handler.SaveFile(Name);
+            ADD_FAILURE() << "no error for " << Name;
+        } catch (const TRunError& Error) {
+            EXPECT_NE(std::string(Error.what()).find("\"" + Name + "\""), std::string::npos) << Error.what();
+        }
+    }
+    // Only the directory that stood in the way is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(Dir / "game.txt"));
+}
+
+} // namespace
