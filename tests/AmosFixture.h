@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Amos {
 
@@ -85,7 +86,7 @@ inline std::string StoredName(const std::string& Name)
 // Bytes holding a token table: "resume next" stored at the 1-based position
 // ResumeAt, each further name at the position its code gives (codes are byte
 // distances from it), everything else Filler. Size grows to fit the names.
-inline std::string TokenTable(int64_t ResumeAt, std::initializer_list<std::pair<uint16_t, std::string>> Names,
+inline std::string TokenTable(int64_t ResumeAt, const std::vector<std::pair<uint16_t, std::string>>& Names,
                               std::size_t Size = 0, char Filler = '\0')
 {
     constexpr int64_t ResumeNextCode = 0xE0;
