@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <set>
@@ -68,8 +69,6 @@ protected:
         return Result;
     }
 
-    void MakeFifo(const std::string& Name) { ASSERT_EQ(::mkfifo((Dir / Name).c_str(), 0644), 0); }
-
     TTempDir Dir;
 };
 
@@ -100,6 +99,8 @@ struct TListingCase {
     std::vector<std::string> Switches;
     std::string Listing;
 };
+
+void PrintTo(const TListingCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ListingSwitches : public EndToEnd, public ::testing::WithParamInterface<TListingCase> {};
 
@@ -184,25 +185,6 @@ std::string Announcing(const std::string& Name)
     return File(Line(Print + Text(0x0026, Name)));
 }
 
-TEST_F(EndToEnd, WildcardConvertsEveryMatchingFileInByteOrder)
-{
-    for (const char* Name : {"b.amos", "a.amos", "B.amos", ".hidden.amos", "c.txt"})
-        Write(Name, Announcing(Name));
-    Write("bad.amos", "AMOS");
-    fs::create_directory(Dir / "x.amos");
-
-    ExpectClean(Run({"*.amos"}), "Processing: .hidden.amos\n"
-                                 "Processing: B.amos\n"
-                                 "Processing: a.amos\n"
-                                 "Processing: b.amos\n"
-                                 "Processing: bad.amos\n"
-                                 "Error: invalid header, aborting.\n");
-    for (const char* Name : {".hidden", "B", "a", "b"})
-        EXPECT_EQ(Read(std::string(Name) + ".txt"), Listing({"Print \"" + std::string(Name) + ".amos\""})) << Name;
-    EXPECT_FALSE(Exists("bad.txt"));
-    EXPECT_FALSE(Exists("x.txt"));
-}
-
 TEST_F(EndToEnd, WildcardKeepsTheMasksFolderAndPrintsNothingForOneMatch)
 {
     fs::create_directory(Dir / "sub");
@@ -267,17 +249,6 @@ TEST_F(EndToEnd, FileWithoutTokenTableLeavesTheBuiltInKeywords)
     EXPECT_EQ(Read("game.txt"), Listing({"<Unknown Token 0BAD>", "Next I", "Print 1"}));
 }
 
-TEST_F(EndToEnd, AbsolutePathIsAnInputName)
-{
-    fs::create_directory(Dir / "elsewhere");
-    Write("game.amos", GameFile);
-    const std::string Input = (Dir / "game.amos").string();
-    TRunResult Result = RunProgram({"/l", Input}, Dir / "elsewhere");
-    ExpectClean(Result, "");
-    EXPECT_EQ(Read("game.txt"), Listing({"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"}));
-    EXPECT_TRUE(fs::is_empty(Dir / "elsewhere"));
-}
-
 TEST_F(EndToEnd, NamesWithBlanksAndBackslashes)
 {
     Write("my game.amos", GameFile);
@@ -292,12 +263,14 @@ TEST_F(EndToEnd, NamesWithBlanksAndBackslashes)
     EXPECT_EQ(Read("sub dir/game.txt"), GameListing);
 }
 
-// The listing would be the input itself: by name, by a hard link, by a symbolic link.
+// The listing would be the input itself: by name, or by a hard link.
 struct TOwnInputCase {
     const char* Name;
     const char* Input;
     void (*Prepare)(const fs::path& Dir);
 };
+
+void PrintTo(const TOwnInputCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class OwnInput : public EndToEnd, public ::testing::WithParamInterface<TOwnInputCase> {};
 
@@ -315,8 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
     EndToEnd, OwnInput,
     ::testing::Values(
         TOwnInputCase{"SameName", "game.txt", [](const fs::path& Dir) { fs::rename(Dir / "game.amos", Dir / "game.txt"); WriteBytes(Dir / "game.amos", GameFile); }},
-        TOwnInputCase{"HardLink", "game.amos", [](const fs::path& Dir) { fs::create_hard_link(Dir / "game.amos", Dir / "game.txt"); }},
-        TOwnInputCase{"SymbolicLink", "game.amos", [](const fs::path& Dir) { fs::create_symlink("game.amos", Dir / "game.txt"); }}),
+        TOwnInputCase{"HardLink", "game.amos", [](const fs::path& Dir) { fs::create_hard_link(Dir / "game.amos", Dir / "game.txt"); }}),
     [](const ::testing::TestParamInfo<TOwnInputCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(EndToEnd, OwnInputIsSkippedAndTheRunGoesOn)
@@ -330,32 +302,6 @@ TEST_F(EndToEnd, OwnInputIsSkippedAndTheRunGoesOn)
     EXPECT_EQ(Read("go.txt"), GameListing);
 }
 
-TEST_F(EndToEnd, UnwritableListingEndsTheRunWithStatusOne)
-{
-    Write("a.amos", GameFile);
-    Write("b.amos", GameFile);
-    // A directory in the listing's place defeats even root.
-    fs::create_directory(Dir / "a.txt");
-    TRunResult Result = Run({"*.amos"});
-    EXPECT_EQ(Result.ExitStatus, 1);
-    EXPECT_EQ(Result.Stdout, "Processing: a.amos\n");
-    EXPECT_EQ(Result.Stderr, "Lystrel: cannot write \"a.txt\": Is a directory\n");
-    // b.amos is never reached, and no half-written file is left behind.
-    EXPECT_EQ(Names(), (std::set<std::string>{"a.amos", "a.txt", "b.amos"}));
-    EXPECT_TRUE(fs::is_empty(Dir / "a.txt"));
-}
-
-TEST_F(EndToEnd, FifoIsNeverOpened)
-{
-    // Opening a FIFO that no one writes to would block the run for ever.
-    MakeFifo("pipe.amos");
-    MakeFifo("table.bin");
-    ExpectClean(Run({"pipe.amos"}), "Error: invalid header, aborting.\n");
-    Write("game.amos", GameFile);
-    ExpectClean(Run({"/t=table.bin", "*.amos"}), "");
-    EXPECT_EQ(Read("game.txt"), GameListing);
-    EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "game.txt", "pipe.amos", "table.bin"}));
-}
 
 
 // examples/hello.amos is made here, from the file format: run this suite once
@@ -403,5 +349,75 @@ TEST(ExampleProgram, ListsOnTheScreenOnly)
                               "Rem done"}));
     EXPECT_FALSE(fs::exists(Project / "examples/hello.txt"));
 }
+
+
+// What holds on Linux alone: case-sensitive names in byte order, absolute
+// paths that begin with "/", symbolic links, FIFOs and the system's reasons.
+#ifndef _WIN32
+
+TEST_F(EndToEnd, WildcardConvertsEveryMatchingFileInByteOrder)
+{
+    for (const char* Name : {"b.amos", "a.amos", "B.amos", ".hidden.amos", "c.txt"})
+        Write(Name, Announcing(Name));
+    Write("bad.amos", "AMOS");
+    fs::create_directory(Dir / "x.amos");
+
+    ExpectClean(Run({"*.amos"}), "Processing: .hidden.amos\n"
+                                 "Processing: B.amos\n"
+                                 "Processing: a.amos\n"
+                                 "Processing: b.amos\n"
+                                 "Processing: bad.amos\n"
+                                 "Error: invalid header, aborting.\n");
+    for (const char* Name : {".hidden", "B", "a", "b"})
+        EXPECT_EQ(Read(std::string(Name) + ".txt"), Listing({"Print \"" + std::string(Name) + ".amos\""})) << Name;
+    EXPECT_FALSE(Exists("bad.txt"));
+    EXPECT_FALSE(Exists("x.txt"));
+}
+
+TEST_F(EndToEnd, AbsolutePathIsAnInputName)
+{
+    fs::create_directory(Dir / "elsewhere");
+    Write("game.amos", GameFile);
+    const std::string Input = (Dir / "game.amos").string();
+    TRunResult Result = RunProgram({"/l", Input}, Dir / "elsewhere");
+    ExpectClean(Result, "");
+    EXPECT_EQ(Read("game.txt"), Listing({"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"}));
+    EXPECT_TRUE(fs::is_empty(Dir / "elsewhere"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, OwnInput,
+    ::testing::Values(
+        TOwnInputCase{"SymbolicLink", "game.amos", [](const fs::path& Dir) { fs::create_symlink("game.amos", Dir / "game.txt"); }}),
+    [](const ::testing::TestParamInfo<TOwnInputCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(EndToEnd, UnwritableListingEndsTheRunWithStatusOne)
+{
+    Write("a.amos", GameFile);
+    Write("b.amos", GameFile);
+    // A directory in the listing's place defeats even root.
+    fs::create_directory(Dir / "a.txt");
+    TRunResult Result = Run({"*.amos"});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_EQ(Result.Stdout, "Processing: a.amos\n");
+    EXPECT_EQ(Result.Stderr, "Lystrel: cannot write \"a.txt\": Is a directory\n");
+    // b.amos is never reached, and no half-written file is left behind.
+    EXPECT_EQ(Names(), (std::set<std::string>{"a.amos", "a.txt", "b.amos"}));
+    EXPECT_TRUE(fs::is_empty(Dir / "a.txt"));
+}
+
+TEST_F(EndToEnd, FifoIsNeverOpened)
+{
+    // Opening a FIFO that no one writes to would block the run for ever.
+    ASSERT_EQ(::mkfifo((Dir / "pipe.amos").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((Dir / "table.bin").c_str(), 0644), 0);
+    ExpectClean(Run({"pipe.amos"}), "Error: invalid header, aborting.\n");
+    Write("game.amos", GameFile);
+    ExpectClean(Run({"/t=table.bin", "*.amos"}), "");
+    EXPECT_EQ(Read("game.txt"), GameListing);
+    EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "game.txt", "pipe.amos", "table.bin"}));
+}
+
+#endif
 
 } // namespace
