@@ -37,4 +37,48 @@ TEST(ParseCommandLine, WorkedTable)
     }
 }
 
+TEST(ParseCommandLine, EdgeCases)
+{
+    const TParseCase Cases[] = {
+        // Only the blank (code 32) separates words; other control characters are trimmed at the ends only.
+        {"Lystrel.exe\tgame.amos", false, {"unchanged"}},
+        {"Lystrel.exe \t ", false, {"unchanged"}},
+        {"Lystrel.exe /b\tx game.amos", true, {"b\tx", "game.amos"}},
+        // A "/" inside a word is no switch mark.
+        {"Lystrel.exe /t=C:/amos/amos.exe game.amos", true, {"t=C:/amos/amos.exe", "game.amos"}},
+        {"Lystrel.exe sub/dir/*.amos", true, {"sub/dir/*.amos"}},
+        // A last word that starts with a mark, or holds no ".", is no input name.
+        {"Lystrel.exe /home/me/game.amos", true, {"home/me/game.amos", ""}},
+        {"Lystrel.exe -x.amos", true, {"x.amos", ""}},
+        {"Lystrel.exe /b game", true, {"b=game", ""}},
+        {"Lystrel.exe /b /l", true, {"b", "l", ""}},
+        // Quotes mask blanks and marks, and are removed wherever they stand.
+        {"Lystrel.exe \"/home/me/game.amos\"", true, {"/home/me/game.amos"}},
+        {"Lystrel.exe \"-x.amos\"", true, {"-x.amos"}},
+        {"Lystrel.exe /b \"my game.amos", true, {"b", "my game.amos"}},
+        {"Lystrel.exe ga\"me.am\"os", true, {"game.amos"}},
+        {"Lystrel.exe /t=\"my file.exe\" game.amos", true, {"t=my file.exe", "game.amos"}},
+        {"Lystrel.exe /t \"my file.exe\" game.amos", true, {"t=my file.exe", "game.amos"}},
+        {"Lystrel.exe \"/b -l\" game.amos", true, {"/b=-l", "game.amos"}},
+        // Only the first blank of a switch turns into "=", and only before any "=".
+        {"Lystrel.exe /x a=b game.amos", true, {"x=a=b", "game.amos"}},
+        {"Lystrel.exe /t=my file.exe game.amos", true, {"t=my file.exe", "game.amos"}},
+        {"Lystrel.exe /x a b game.amos", true, {"x=a b", "game.amos"}},
+        // Marks: repeated after a blank count once; a word of marks alone is dropped.
+        {"Lystrel.exe - -b game.amos", true, {"b", "game.amos"}},
+        {"Lystrel.exe ---b game.amos", true, {"b", "game.amos"}},
+        {"Lystrel.exe -/b game.amos", true, {"b", "game.amos"}},
+        {"Lystrel.exe /b // /l game.amos", true, {"b", "l", "game.amos"}},
+        {"Lystrel.exe /b - game.amos", true, {"b", "game.amos"}},
+        {"Lystrel.exe -b-l game.amos", true, {"b-l", "game.amos"}},
+        // Letter case is kept; the driver compares without it.
+        {"Lystrel.exe /T=Amos.EXE GAME.AMOS", true, {"T=Amos.EXE", "GAME.AMOS"}},
+    };
+    for (const TParseCase& Case : Cases) {
+        std::vector<std::string> Arguments{"unchanged"};
+        EXPECT_EQ(ParseCommandLine(Case.CommandLine, Arguments), Case.Result) << Case.CommandLine;
+        EXPECT_EQ(Arguments, Case.Arguments) << Case.CommandLine;
+    }
+}
+
 } // namespace
