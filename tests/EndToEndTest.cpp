@@ -249,19 +249,36 @@ TEST_F(EndToEnd, FileWithoutTokenTableLeavesTheBuiltInKeywords)
     EXPECT_EQ(Read("game.txt"), Listing({"<Unknown Token 0BAD>", "Next I", "Print 1"}));
 }
 
-TEST_F(EndToEnd, NamesWithBlanksAndBackslashes)
-{
-    Write("my game.amos", GameFile);
-    ExpectClean(Run({"my game.amos"}), "");
-    EXPECT_EQ(Read("my game.txt"), GameListing);
+// Where the listing goes: the input's folder and name, its extension replaced.
+struct TNameCase {
+    const char* File;     // the input file as it lies in the folder
+    const char* Argument; // the name the user types
+    const char* Listing;  // where the listing must appear
+};
 
-    fs::create_directory(Dir / "sub dir");
-    Write("sub dir/game.amos", GameFile);
-    ExpectClean(Run({"/v", "sub dir\\game.amos"}),
-                VerboseHeader("sub dir\\game.amos", GameFile, "AMOS Basic V1.34", GameSource.size())
-                    + Screen({"START: Print 1", "Procedure P", "  Print \"a (b)\"", "End Proc"}));
-    EXPECT_EQ(Read("sub dir/game.txt"), GameListing);
+void PrintTo(const TNameCase& Case, std::ostream* Out) { *Out << Case.Argument; }
+
+class ListingName : public EndToEnd, public ::testing::WithParamInterface<TNameCase> {};
+
+TEST_P(ListingName, LiesBesideTheInput)
+{
+    const fs::path File = Dir / GetParam().File;
+    fs::create_directories(File.parent_path());
+    WriteBytes(File, GameFile);
+    ExpectClean(Run({"/v", GetParam().Argument}), VerboseHeader(GetParam().Argument, GameFile, "AMOS Basic V1.34", GameSource.size())
+                                                     + Screen({"START: Print 1", "Procedure P", "  Print \"a (b)\"", "End Proc"}));
+    EXPECT_EQ(Read(GetParam().Listing), GameListing);
 }
+
+// A blank stays inside the name; a backslash is a folder separator like "/";
+// a dot in a folder's name is no extension.
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, ListingName,
+    ::testing::Values(TNameCase{"my game.amos", "my game.amos", "my game.txt"},
+                      TNameCase{"sub dir/game.amos", "sub dir\\game.amos", "sub dir/game.txt"},
+                      TNameCase{"dir.old/game", "dir.old/game", "dir.old/game.txt"},
+                      TNameCase{"dir.old/game", "dir.old\\game", "dir.old/game.txt"},
+                      TNameCase{"a/b/c.amos", "a\\b/c.amos", "a/b/c.txt"}));
 
 // The listing would be the input itself: by name, or by a hard link.
 struct TOwnInputCase {
@@ -374,14 +391,22 @@ TEST_F(EndToEnd, WildcardConvertsEveryMatchingFileInByteOrder)
     EXPECT_FALSE(Exists("x.txt"));
 }
 
+// The colon is an ordinary character on Linux, not the end of a drive prefix.
+INSTANTIATE_TEST_SUITE_P(Linux, ListingName,
+                         ::testing::Values(TNameCase{"x:game.amos", "x:game.amos", "x:game.txt"},
+                                           TNameCase{"game.v1:2", "game.v1:2", "game.txt"}));
+
 TEST_F(EndToEnd, AbsolutePathIsAnInputName)
 {
     fs::create_directory(Dir / "elsewhere");
     Write("game.amos", GameFile);
-    const std::string Input = (Dir / "game.amos").string();
-    TRunResult Result = RunProgram({"/l", Input}, Dir / "elsewhere");
-    ExpectClean(Result, "");
+    Write("other.amos", GameFile);
+    const std::string Folder = Dir.Path.string() + "/";
+    ExpectClean(RunProgram({"/l", Folder + "game.amos"}, Dir / "elsewhere"), "");
     EXPECT_EQ(Read("game.txt"), Listing({"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"}));
+    ExpectClean(RunProgram({Folder + "o*.amos", "/l"}, Dir / "elsewhere"), "Error: invalid header, aborting.\n");
+    ExpectClean(RunProgram({"/l", Folder + "o*.amos"}, Dir / "elsewhere"), "");
+    EXPECT_EQ(Read("other.txt"), Read("game.txt"));
     EXPECT_TRUE(fs::is_empty(Dir / "elsewhere"));
 }
 
