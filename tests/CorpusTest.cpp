@@ -6,22 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace Amos;
 
 namespace {
-
-// Every regular file under Root, as paths relative to it, in a fixed order.
-std::vector<fs::path> ProgramsUnder(const fs::path& Root)
-{
-    std::vector<fs::path> Programs;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Root))
-        if (Entry.is_regular_file())
-            Programs.push_back(fs::relative(Entry.path(), Root));
-    std::sort(Programs.begin(), Programs.end());
-    return Programs;
-}
 
 // A few keywords that nearly every program uses, stored as AMOS stores them,
 // with "resume next" at 0x1001 (so the table's base is 0xF21).
@@ -34,51 +24,107 @@ std::string CorpusTokenTable()
                       0x4000);
 }
 
-TEST(Corpus, EveryProgramConvertsTheSameWayEachTime)
-{
-    const fs::path Corpus = LYSTREL_CORPUS;
-    if (!fs::is_directory(Corpus))
-        GTEST_SKIP() << "no corpus of real AMOS programs at " << Corpus << ", so none was converted";
-    const std::vector<fs::path> Programs = ProgramsUnder(Corpus);
-    ASSERT_FALSE(Programs.empty()) << Corpus;
+class Corpus : public ::testing::Test {
+protected:
+    // Copies every program into the temporary folder, under a folder whose
+    // name holds a blank, so that quoting and splitting must keep names whole.
+    void SetUp() override
+    {
+        const fs::path Root = fs::path(LYSTREL_CORPUS).lexically_normal();
+        if (!fs::is_directory(Root))
+            GTEST_SKIP() << "no corpus of real AMOS programs at " << Root << ", so none was converted";
+        for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Root)) {
+            if (!Entry.is_regular_file())
+                continue;
+            const fs::path Input = fs::path("corpus copy") / fs::relative(Entry.path(), Root);
+            fs::create_directories(Dir.Path / Input.parent_path());
+            WriteBytes(Dir.Path / Input, ReadBytes(Entry.path()));
+            Inputs.push_back(Input);
+        }
+        std::sort(Inputs.begin(), Inputs.end());
+        ASSERT_FALSE(Inputs.empty()) << Root;
+    }
+
+    TRunResult Run(const std::vector<std::string>& Arguments) { return RunProgram(Arguments, Dir.Path); }
+    fs::path ListingPath(const fs::path& Input) { return Dir.Path / fs::path(Input).replace_extension(".txt"); }
+    std::string ListingOf(const fs::path& Input) { return ReadBytes(ListingPath(Input)); }
 
     TTempDir Dir;
-    WriteBytes(Dir / "table.bin", CorpusTokenTable());
-    // A blank in every input name: the program's quoting and splitting must keep it whole.
-    const fs::path Copies = "corpus copy";
-    int ListingsNamingTableKeywords = 0;
-    for (const fs::path& Program : Programs) {
-        SCOPED_TRACE(Program.string());
-        const fs::path Input = Copies / Program;
-        const std::string Original = ReadBytes(Corpus / Program);
-        fs::create_directories(Dir.Path / Input.parent_path());
-        WriteBytes(Dir.Path / Input, Original);
-        const fs::path Listing = Dir.Path / fs::path(Input).replace_extension(".txt");
+    std::vector<fs::path> Inputs; // relative to Dir, in byte order
+};
 
-        const TRunResult Plain = RunProgram({Input.string()}, Dir.Path);
-        EXPECT_EQ(Plain.ExitStatus, 0);
-        EXPECT_EQ(Plain.Stderr, "");
-        const std::string PlainListing = ReadBytes(Listing);
-        EXPECT_FALSE(PlainListing.empty());
+void ExpectSuccess(const TRunResult& Result)
+{
+    EXPECT_EQ(Result.ExitStatus, 0);
+    EXPECT_EQ(Result.Stderr, "");
+}
 
-        const TRunResult Again = RunProgram({Input.string()}, Dir.Path);
-        EXPECT_EQ(Again.ExitStatus, 0);
-        EXPECT_EQ(Again.Stdout, Plain.Stdout);
-        EXPECT_EQ(ReadBytes(Listing), PlainListing);
+TEST_F(Corpus, EveryProgramConvertsTheSameWayTwice)
+{
+    for (const fs::path& Input : Inputs) {
+        SCOPED_TRACE(Input.string());
+        const std::string Original = ReadBytes(Dir.Path / Input);
+        const TRunResult First = Run({Input.string()});
+        ExpectSuccess(First);
+        const std::string Listing = ListingOf(Input);
+        EXPECT_FALSE(Listing.empty());
 
-        const TRunResult WithTable = RunProgram({"/v", "/t=table.bin", Input.string()}, Dir.Path);
-        EXPECT_EQ(WithTable.ExitStatus, 0);
-        EXPECT_EQ(WithTable.Stderr, "");
-        EXPECT_EQ(WithTable.Stdout.rfind("Loaded token table from table.bin, offset: 0x00000F21\n", 0), 0u);
-        const std::string TableListing = ReadBytes(Listing);
-        EXPECT_FALSE(TableListing.empty());
-        if (TableListing != PlainListing && TableListing.find("Print ") != std::string::npos)
-            ++ListingsNamingTableKeywords;
-
+        const TRunResult Second = Run({Input.string()});
+        ExpectSuccess(Second);
+        EXPECT_EQ(Second.Stdout, First.Stdout);
+        EXPECT_EQ(ListingOf(Input), Listing);
         EXPECT_EQ(ReadBytes(Dir.Path / Input), Original);
     }
-    // With /t= the built-in keywords are gone and Print can only come from the file.
-    EXPECT_GT(ListingsNamingTableKeywords, static_cast<int>(Programs.size()) / 2);
+}
+
+TEST_F(Corpus, EveryProgramConvertsWithATokenTableFile)
+{
+    WriteBytes(Dir / "table.bin", CorpusTokenTable());
+    int NamedFromTheTable = 0;
+    for (const fs::path& Input : Inputs) {
+        SCOPED_TRACE(Input.string());
+        ExpectSuccess(Run({Input.string()}));
+        const std::string BuiltIn = ListingOf(Input);
+
+        const TRunResult Result = Run({"/v", "/t=table.bin", Input.string()});
+        ExpectSuccess(Result);
+        EXPECT_EQ(Result.Stdout.rfind("Loaded token table from table.bin, offset: 0x00000F21\n", 0), 0u);
+        const std::string Listing = ListingOf(Input);
+        EXPECT_FALSE(Listing.empty());
+        if (Listing != BuiltIn && Listing.find("Print ") != std::string::npos)
+            ++NamedFromTheTable;
+    }
+    // With /t= the built-in keywords are gone: Print can only come from the file.
+    EXPECT_GT(NamedFromTheTable, static_cast<int>(Inputs.size()) / 2);
+}
+
+TEST_F(Corpus, MaskOverEachFolderConvertsItsProgramsInByteOrder)
+{
+    // What each program printed and wrote on its own, by folder.
+    struct TConverted {
+        fs::path Input;
+        std::string Stdout, Listing;
+    };
+    std::map<fs::path, std::vector<TConverted>> Folders;
+    for (const fs::path& Input : Inputs) {
+        if (Input.extension() != ".AMOS")
+            continue;
+        const TRunResult Result = Run({Input.string()});
+        Folders[Input.parent_path()].push_back({Input, Result.Stdout, ListingOf(Input)});
+        // Gone again, so that only the masked run can bring it back.
+        fs::remove(ListingPath(Input));
+    }
+    for (const auto& [Folder, Programs] : Folders) {
+        SCOPED_TRACE(Folder.string());
+        std::string Expected;
+        for (const TConverted& Program : Programs)
+            Expected += (Programs.size() > 1 ? "Processing: " + Program.Input.string() + "\n" : "") + Program.Stdout;
+        const TRunResult Result = Run({(Folder / "*.AMOS").string()});
+        ExpectSuccess(Result);
+        EXPECT_EQ(Result.Stdout, Expected);
+        for (const TConverted& Program : Programs)
+            EXPECT_EQ(ListingOf(Program.Input), Program.Listing) << Program.Input;
+    }
 }
 
 } // namespace
