@@ -27,7 +27,10 @@ const std::string GameSource = Line(Name(0x000C, "start") + Print + Decimal(1))
     + Line(Word(0x0390));
 const std::string GameFile = File(GameSource);
 
-std::string Listing(std::initializer_list<std::string> Lines)
+using TLines = std::vector<std::string>;
+
+// The listing file's bytes: every line followed by CR LF.
+std::string Listing(const TLines& Lines)
 {
     std::string Bytes;
     for (const std::string& Line : Lines)
@@ -35,17 +38,19 @@ std::string Listing(std::initializer_list<std::string> Lines)
     return Bytes;
 }
 
-const std::string GameListing = Listing({"START: Print 1", "Procedure P", "  Print \"a (b)\"", "End Proc"});
+const TLines GameLines = {"START: Print 1", "Procedure P", "  Print \"a (b)\"", "End Proc"};
+const TLines NumberedGameLines = {"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"};
+const std::string GameListing = Listing(GameLines);
 
-// What ReadFile shows under /v for an accepted file, up to the screen listing.
-std::string VerboseHeader(const std::string& Name, const std::string& File, const std::string& Header, std::size_t SourceSize)
+// What ReadFile shows under /v for a file made by Amos::File, up to the screen listing.
+std::string VerboseHeader(const std::string& Name, const std::string& File)
 {
-    return "Input:  \"" + Name + "\" (" + std::to_string(File.size()) + " bytes)\n" + "Header: \"" + Header + "\"\n"
-        + "The file has been tested.\n" + "Data Length: " + std::to_string(SourceSize) + " bytes\n\n";
+    return "Input:  \"" + Name + "\" (" + std::to_string(File.size()) + " bytes)\n" + "Header: \"" + File.substr(0, 16) + "\"\n"
+        + "The file has been tested.\n" + "Data Length: " + std::to_string(File.size() - 20) + " bytes\n\n";
 }
 
 // The screen form of a listing: the same lines, each ending in "\n".
-std::string Screen(std::initializer_list<std::string> Lines)
+std::string Screen(const TLines& Lines)
 {
     std::string Text;
     for (const std::string& Line : Lines)
@@ -118,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     EndToEnd, ListingSwitches,
     ::testing::Values(
         TListingCase{"Plain", {}, GameListing},
-        TListingCase{"LineNumbers", {"/l"}, Listing({"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"})},
+        TListingCase{"LineNumbers", {"/l"}, Listing(NumberedGameLines)},
         // A carriage return before labels and procedure headers; the tidying reaches into strings.
         TListingCase{"Reformat", {"-r"}, Listing({"\rSTART: Print 1", "\rProcedure P", "  Print \"a(b)\"", "End Proc"})},
         TListingCase{"UpperCaseSwitches", {"/L", "/R"}, Listing({"00001  \rSTART: Print 1", "00002  \rProcedure P", "00003    Print \"a(b)\"", "00004  End Proc"})},
@@ -129,8 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EndToEnd, VerboseReportsTheFileShowsTheListingAndWritesIt)
 {
     Write("game.amos", GameFile);
-    ExpectClean(Run({"/v", "game.amos"}), VerboseHeader("game.amos", GameFile, "AMOS Basic V1.34", GameSource.size())
-                                              + Screen({"START: Print 1", "Procedure P", "  Print \"a (b)\"", "End Proc"}));
+    ExpectClean(Run({"/v", "game.amos"}), VerboseHeader("game.amos", GameFile) + Screen(GameLines));
     EXPECT_EQ(Read("game.txt"), GameListing);
 }
 
@@ -139,12 +143,11 @@ TEST_F(EndToEnd, ScreenOnlyShowsTheListingAndWritesNothing)
     const std::string Untested = File(GameSource, "AMOS Basic v134");
     Write("game.amos", Untested);
     Write("other.txt", "keep");
-    TRunResult Result = Run({"/d", "/l", "game.amos"});
-    ExpectClean(Result, "Input:  \"game.amos\" (" + std::to_string(Untested.size()) + " bytes)\n"
+    ExpectClean(Run({"/d", "/l", "game.amos"}), "Input:  \"game.amos\" (" + std::to_string(Untested.size()) + " bytes)\n"
                         "Header: \"AMOS Basic v134\"\n"
                         "The file has not been tested.\n"
                         "Data Length: " + std::to_string(GameSource.size()) + " bytes\n\n"
-                        + Screen({"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"}));
+                        + Screen(NumberedGameLines));
     EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "other.txt"}));
     EXPECT_EQ(Read("other.txt"), "keep");
 }
@@ -206,7 +209,7 @@ TEST_F(EndToEnd, WildcardKeepsTheMasksFolderAndPrintsNothingForOneMatch)
 
 // Code 0x0BAD is in no built-in table; Next (0x0246) is, but not in this file.
 const std::string TableSource = Line(Word(0x0BAD)) + Line(Word(0x0246) + Name(0x0006, "i")) + Line(Print + Decimal(1));
-const std::string TableListing = Listing({"Beep", "<Unknown Token 0246>I", "Print 1"});
+const TLines TableLines = {"Beep", "<Unknown Token 0246>I", "Print 1"};
 
 // The table base lies 0x100 bytes into the file: "resume next" at 0x1E1.
 std::string TableFile()
@@ -226,15 +229,13 @@ TEST_F(EndToEnd, TokenTableFileReplacesTheBuiltInKeywords)
         std::vector<std::string> Arguments = Switches;
         Arguments.push_back("game.amos");
         ExpectClean(Run(Arguments), "");
-        EXPECT_EQ(Read("game.txt"), TableListing);
+        EXPECT_EQ(Read("game.txt"), Listing(TableLines));
     }
     ExpectClean(Run({"/v", "/t=" + Absolute, "game.amos"}),
                 "Loaded token table from " + Absolute + ", offset: 0x00000101\n"
-                    + VerboseHeader("game.amos", File(TableSource), "AMOS Basic V1.34", TableSource.size())
-                    + Screen({"Beep", "<Unknown Token 0246>I", "Print 1"}));
+                    + VerboseHeader("game.amos", File(TableSource)) + Screen(TableLines));
     // /d turns Verbose on only per input file, after the table is loaded.
-    ExpectClean(Run({"/t=table.bin", "/d", "game.amos"}), VerboseHeader("game.amos", File(TableSource), "AMOS Basic V1.34", TableSource.size())
-                                                              + Screen({"Beep", "<Unknown Token 0246>I", "Print 1"}));
+    ExpectClean(Run({"/t=table.bin", "/d", "game.amos"}), VerboseHeader("game.amos", File(TableSource)) + Screen(TableLines));
 }
 
 TEST_F(EndToEnd, FileWithoutTokenTableLeavesTheBuiltInKeywords)
@@ -265,8 +266,7 @@ TEST_P(ListingName, LiesBesideTheInput)
     const fs::path File = Dir / GetParam().File;
     fs::create_directories(File.parent_path());
     WriteBytes(File, GameFile);
-    ExpectClean(Run({"/v", GetParam().Argument}), VerboseHeader(GetParam().Argument, GameFile, "AMOS Basic V1.34", GameSource.size())
-                                                     + Screen({"START: Print 1", "Procedure P", "  Print \"a (b)\"", "End Proc"}));
+    ExpectClean(Run({"/v", GetParam().Argument}), VerboseHeader(GetParam().Argument, GameFile) + Screen(GameLines));
     EXPECT_EQ(Read(GetParam().Listing), GameListing);
 }
 
@@ -319,8 +319,6 @@ TEST_F(EndToEnd, OwnInputIsSkippedAndTheRunGoesOn)
     EXPECT_EQ(Read("go.txt"), GameListing);
 }
 
-
-
 // examples/hello.amos is made here, from the file format: run this suite once
 // with LYSTREL_WRITE_EXAMPLE=1 set to write it anew.
 std::string HelloProgram()
@@ -353,7 +351,7 @@ TEST(ExampleProgram, ListsOnTheScreenOnly)
     const fs::path Example = LYSTREL_EXAMPLE;
     const fs::path Project = Example.parent_path().parent_path();
     ExpectClean(RunProgram({"/d", "examples/hello.amos"}, Project),
-                VerboseHeader("examples/hello.amos", HelloProgram(), "AMOS Basic V1.34", HelloProgram().size() - 20)
+                VerboseHeader("examples/hello.amos", HelloProgram())
                     + Screen({"'Lystrel's own example: a procedure, a loop, a string, a float",
                               "Procedure GREET[N]",
                               "  For I=1 To N",
@@ -366,7 +364,6 @@ TEST(ExampleProgram, ListsOnTheScreenOnly)
                               "Rem done"}));
     EXPECT_FALSE(fs::exists(Project / "examples/hello.txt"));
 }
-
 
 // What holds on Linux alone: case-sensitive names in byte order, absolute
 // paths that begin with "/", symbolic links, FIFOs and the system's reasons.
@@ -403,7 +400,8 @@ TEST_F(EndToEnd, AbsolutePathIsAnInputName)
     Write("other.amos", GameFile);
     const std::string Folder = Dir.Path.string() + "/";
     ExpectClean(RunProgram({"/l", Folder + "game.amos"}, Dir / "elsewhere"), "");
-    EXPECT_EQ(Read("game.txt"), Listing({"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"}));
+    EXPECT_EQ(Read("game.txt"), Listing(NumberedGameLines));
+    // Only the last word can be the input name, absolute or not.
     ExpectClean(RunProgram({Folder + "o*.amos", "/l"}, Dir / "elsewhere"), "Error: invalid header, aborting.\n");
     ExpectClean(RunProgram({"/l", Folder + "o*.amos"}, Dir / "elsewhere"), "");
     EXPECT_EQ(Read("other.txt"), Read("game.txt"));
