@@ -1,0 +1,78 @@
+// A huge damaged input: 100 MB of random bytes behind a valid header. The
+// built program must convert it in time and memory proportional to its size.
+// POSIX only: the child's peak memory comes from wait4.
+#ifndef _WIN32
+#include "AmosFixture.h"
+#include "LimitedChild.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace fs = std::filesystem;
+using namespace Amos;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+std::string RandomSource(std::size_t Size)
+{
+    std::mt19937_64 Random(Size);
+    std::string Source(Size, '\0');
+    for (std::size_t At = 0; At < Size; At += 8) {
+        const uint64_t Value = Random();
+        std::memcpy(&Source[At], &Value, std::min<std::size_t>(8, Size - At));
+    }
+    return File(Source);
+}
+
+struct TMeasure {
+    double Seconds;
+    double Megabytes;        // peak resident memory
+    double NeededMegabytes;  // the input plus the listing it gives
+};
+
+TMeasure ConvertRandom(const TTempDir& Dir, std::size_t Size)
+{
+    WriteBytes(Dir / "big.amos", RandomSource(Size));
+    const TChildRun Run = RunLimited({"big.amos"}, Dir.Path);
+    EXPECT_EQ(Run.ExitStatus, 0);
+    EXPECT_EQ(Run.Stdout, "");
+    EXPECT_EQ(Run.Stderr, "");
+    const double Needed = static_cast<double>(fs::file_size(Dir / "big.amos") + fs::file_size(Dir / "big.txt"));
+    fs::remove(Dir / "big.amos");
+    fs::remove(Dir / "big.txt");
+    return {Run.Seconds, Run.PeakKilobytes / 1024.0, Needed / (1024.0 * 1024.0)};
+}
+
+TEST(LargeInput, RandomBytesConvertInTimeAndMemoryProportionalToTheirSize)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "time and memory under sanitizers say nothing about the program";
+    constexpr std::size_t MB = 1024 * 1024;
+    TTempDir Dir;
+    const TMeasure Small = ConvertRandom(Dir, 10 * MB);
+    const TMeasure Large = ConvertRandom(Dir, 100 * MB);
+    RecordProperty("Seconds10MB", std::to_string(Small.Seconds));
+    RecordProperty("Seconds100MB", std::to_string(Large.Seconds));
+    RecordProperty("PeakMB100MB", std::to_string(Large.Megabytes));
+    std::printf("10 MB: %.2f s, %.0f MB peak; 100 MB: %.2f s, %.0f MB peak (input and listing: %.0f MB)\n",
+                Small.Seconds, Small.Megabytes, Large.Seconds, Large.Megabytes, Large.NeededMegabytes);
+    // Generous for a slow machine, yet far below what work growing faster than the input would take.
+    EXPECT_LT(Large.Seconds, 30.0);
+    EXPECT_LT(Large.Seconds, 25 * Small.Seconds + 1.0);
+    // The input and the listing are held once each, and nothing else grows with them.
+    EXPECT_LT(Large.Megabytes, 1.1 * Large.NeededMegabytes + 64);
+}
+
+} // namespace
+#endif

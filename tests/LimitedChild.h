@@ -1,0 +1,84 @@
+#pragma once
+// Runs the built program under limits a user's system may impose: a file-size
+// limit, or an account that may not write the folder. Also reports the run's
+// time and peak memory. POSIX only (fork, setrlimit, setuid, wait4).
+#include "AmosFixture.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <grp.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Amos {
+
+struct TChildLimits {
+    rlim_t FileSizeLimit = RLIM_INFINITY;
+    // Run as an account that owns nothing here, so that even root's child
+    // meets the folder's permissions.
+    bool Unprivileged = false;
+};
+
+struct TChildRun {
+    int ExitStatus = -1;    // -1 when ended by a signal
+    bool Started = true;    // false when the child could not drop privileges or start the program
+    std::string Stdout, Stderr;
+    long PeakKilobytes = 0; // the child's peak resident memory
+    double Seconds = 0;
+};
+
+// The account that unprivileged children run as when the tests run as root.
+constexpr uid_t NobodyId = 65534;
+constexpr int NotStartedStatus = 126;
+
+inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder,
+                            const TChildLimits& Limits = {})
+{
+    TChildRun Run;
+    // Output goes to files opened here, which the child inherits whatever
+    // account it runs as.
+    TTempDir Capture;
+    const int Out = ::open((Capture / "out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int Err = ::open((Capture / "err").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<std::string> Words{LYSTREL_EXE};
+    Words.insert(Words.end(), Arguments.begin(), Arguments.end());
+    std::vector<char*> ArgV;
+    for (std::string& Word : Words)
+        ArgV.push_back(&Word[0]);
+    ArgV.push_back(nullptr);
+
+    const auto Start = std::chrono::steady_clock::now();
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const rlimit FileSize{Limits.FileSizeLimit, Limits.FileSizeLimit};
+        const int NoInput = ::open("/dev/null", O_RDONLY);
+        bool Ready = NoInput >= 0 && ::dup2(NoInput, 0) == 0 && ::dup2(Out, 1) == 1 && ::dup2(Err, 2) == 2
+            && ::chdir(Folder.c_str()) == 0 && ::setrlimit(RLIMIT_FSIZE, &FileSize) == 0;
+        if (Ready && Limits.Unprivileged && ::geteuid() == 0)
+            Ready = ::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 && ::setuid(NobodyId) == 0;
+        if (Ready)
+            ::execv(ArgV[0], ArgV.data());
+        ::_exit(NotStartedStatus);
+    }
+    int Status = 0;
+    rusage Usage{};
+    while (Child > 0 && ::wait4(Child, &Status, 0, &Usage) < 0 && errno == EINTR) {
+    }
+    Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Run.PeakKilobytes = Usage.ru_maxrss;
+    if (WIFEXITED(Status))
+        Run.ExitStatus = WEXITSTATUS(Status);
+    Run.Started = Child > 0 && Run.ExitStatus != NotStartedStatus;
+    ::close(Out);
+    ::close(Err);
+    Run.Stdout = ReadBytes(Capture / "out");
+    Run.Stderr = ReadBytes(Capture / "err");
+    return Run;
+}
+
+} // namespace Amos

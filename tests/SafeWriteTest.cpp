@@ -1,0 +1,110 @@
+// A listing is written whole or not at all: the built program, run under a
+// file-size limit or in a folder it may not write, keeps the earlier listing,
+// leaves nothing half-written behind and says so with status 1. The input is
+// never touched. POSIX only: the limits are set with setrlimit and setuid.
+#ifndef _WIN32
+#include "AmosFixture.h"
+#include "LimitedChild.h"
+#include "SampleSources.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace Amos;
+
+namespace {
+
+const std::string OldListing = "an earlier listing\r\n";
+
+// Long enough that its listing cannot be written under a 4 KB limit.
+std::string LongSource()
+{
+    std::string Source;
+    for (int I = 0; I < 100; ++I)
+        Source += SampleSources()[0].Source;
+    return File(Source);
+}
+
+class SafeWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteBytes(Dir / "game.amos", Input);
+        WriteBytes(Dir / "game.txt", OldListing);
+    }
+
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> Result;
+        for (const fs::directory_entry& Entry : fs::directory_iterator(Dir.Path))
+            Result.insert(Entry.path().filename().string());
+        return Result;
+    }
+
+    // What every failed write must leave: the run ends with one line on
+    // standard error and status 1, the folder holds what it held, unchanged.
+    void ExpectRefused(const TChildRun& Run, const std::string& Reason)
+    {
+        EXPECT_EQ(Run.ExitStatus, 1);
+        EXPECT_EQ(Run.Stdout, "");
+        EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": " + Reason + "\n");
+        EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "game.txt"}));
+        EXPECT_EQ(ReadBytes(Dir / "game.txt"), OldListing);
+        EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
+    }
+
+    TTempDir Dir;
+    const std::string Input = LongSource();
+};
+
+TEST_F(SafeWrite, ReplacesTheListingByRenamingACompleteFile)
+{
+    // A second name for the earlier listing still shows it afterwards: the
+    // new listing is a new file put in its place, not the old one rewritten.
+    fs::create_hard_link(Dir / "game.txt", Dir / "earlier.txt");
+    const TChildRun Run = RunLimited({"game.amos"}, Dir.Path);
+    EXPECT_EQ(Run.ExitStatus, 0);
+    EXPECT_EQ(Run.Stderr, "");
+    EXPECT_EQ(ReadBytes(Dir / "earlier.txt"), OldListing);
+    EXPECT_GT(ReadBytes(Dir / "game.txt").size(), 4096u);
+    EXPECT_EQ(Names(), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
+    EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
+}
+
+TEST_F(SafeWrite, FileSizeLimitKeepsTheEarlierListing)
+{
+    TChildLimits Limits;
+    Limits.FileSizeLimit = 4096;
+    ExpectRefused(RunLimited({"game.amos"}, Dir.Path, Limits), "File too large");
+}
+
+TEST_F(SafeWrite, FileSizeLimitLeavesNoListingWhereThereWasNone)
+{
+    fs::remove(Dir / "game.txt");
+    TChildLimits Limits;
+    Limits.FileSizeLimit = 4096;
+    const TChildRun Run = RunLimited({"/l", "game.amos"}, Dir.Path, Limits);
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": File too large\n");
+    EXPECT_EQ(Names(), (std::set<std::string>{"game.amos"}));
+    EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
+}
+
+TEST_F(SafeWrite, ReadOnlyFolderKeepsTheEarlierListing)
+{
+    // Root may write any folder: its child runs as an account that owns none here.
+    fs::permissions(Dir.Path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    TChildLimits Limits;
+    Limits.Unprivileged = true;
+    const TChildRun Run = RunLimited({"game.amos"}, Dir.Path, Limits);
+    if (!Run.Started)
+        GTEST_SKIP() << "the program cannot be started as uid " << NobodyId << " (" << LYSTREL_EXE << ")";
+    ExpectRefused(Run, "Permission denied");
+}
+
+} // namespace
+#endif
