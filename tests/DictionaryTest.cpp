@@ -281,6 +281,7 @@ TEST(TokenTable, NamesFollowTheStoredForm)
                    {0x0110, StoredName("dialog box")},
                    {0x0120, StoredName("!rnd")},
                    {0x0128, StoredName("x!y")},
+                   {0x012C, StoredName("a !b")},
                    {0x0130, StoredName("get bob palette")},
                    {0x0150, Forty},
                    {0x0180, std::string(1, '\0') + "abc"},
@@ -301,6 +302,7 @@ TEST(TokenTable, NamesFollowTheStoredForm)
         {0x0110, "Dialog Box"},
         {0x0120, "Rnd"},
         {0x0128, "Xy"},
+        {0x012C, "A b"},
         {0x0130, "Get Bob Palette"},
         {0x0150, "A" + Forty.substr(1, 30)},
         {0x0180, ""},
@@ -345,6 +347,12 @@ TEST(TokenTable, NoNameWithoutATableOrOutsideIt)
     EXPECT_EQ(Early.GetTableTokenName(0x7C), "");
     EXPECT_EQ(Early.GetTableTokenName(0x7D), "Q" + std::string(30, 'q'));
     EXPECT_EQ(Early.GetTableTokenName(0xE0), "Resume Next");
+
+    // A code beyond the number of bytes gives no name, even where the base would reach one.
+    TAMOSHandler Short(Out);
+    Short.UseTokenTable("x", Amos::TokenTable(100, {}));
+    ASSERT_TRUE(Short.TableLoaded);
+    EXPECT_EQ(Short.GetTableTokenName(0xE0), "");
 }
 
 } // namespace
