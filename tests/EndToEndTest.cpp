@@ -177,9 +177,11 @@ TEST_F(EndToEnd, RejectedInputsWriteNothingAndEndWithStatusZero)
     Write("bad.amos", File(GameSource, "amos Basic V134"));
     ExpectClean(Run({"bad.amos"}), "Error: invalid header, aborting.\n");
     ExpectClean(Run({"/v", "missing.amos"}), "Input:  \"missing.amos\" (0 bytes)\nHeader: \"\"\nError: invalid header, aborting.\n");
+    fs::create_directory(Dir / "folder.amos");
+    ExpectClean(Run({"folder.amos"}), "Error: invalid header, aborting.\n");
     // Only switches: the input name is empty.
     ExpectClean(Run({"/l"}), "Error: invalid header, aborting.\n");
-    EXPECT_EQ(Names(), std::set<std::string>{"bad.amos"});
+    EXPECT_EQ(Names(), (std::set<std::string>{"bad.amos", "folder.amos"}));
 }
 
 // A file whose listing names it, so that a mix-up of inputs shows.
