@@ -5,8 +5,10 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -61,11 +63,30 @@ char UpperAscii(char C)
     return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
 }
 
+// Value in upper-case hexadecimal, zero-padded to at least Digits (at most 8) digits.
+void AppendHex(std::string& Text, uint32_t Value, int Digits)
+{
+    char Buffer[8];
+    char* Start = Buffer + sizeof Buffer;
+    do {
+        *--Start = "0123456789ABCDEF"[Value & 0xF];
+        Value >>= 4;
+    } while (Value != 0);
+    Text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, Digits - (Buffer + sizeof Buffer - Start))), '0');
+    Text.append(Start, Buffer + sizeof Buffer);
+}
+
 std::string Hex(uint32_t Value, int Digits)
 {
-    char Buffer[16];
-    std::snprintf(Buffer, sizeof Buffer, "%0*X", Digits, Value);
-    return Buffer;
+    std::string Text;
+    AppendHex(Text, Value, Digits);
+    return Text;
+}
+
+void AppendDecimal(std::string& Text, int64_t Value)
+{
+    char Buffer[24];
+    Text.append(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr);
 }
 
 // Exact decimal digits of a positive dyadic value M * 2^K (M below 2^24):
@@ -77,33 +98,46 @@ struct TDecimal {
 
 TDecimal ExactDecimal(uint32_t M, int K)
 {
-    // Little-endian base-10^9 limbs; multiplying by 2 or 5 keeps it exact.
-    std::vector<uint32_t> Limbs{M};
-    auto MultiplyBy = [&Limbs](uint32_t Factor, int Times) {
-        for (int T = 0; T < Times; ++T) {
-            uint64_t Carry = 0;
-            for (uint32_t& Limb : Limbs) {
-                uint64_t Product = uint64_t(Limb) * Factor + Carry;
-                Limb = static_cast<uint32_t>(Product % 1000000000u);
-                Carry = Product / 1000000000u;
+    // Little-endian base-10^9 limbs; multiplying by powers of 2 or 5 keeps it
+    // exact. M < 2^24 with K from -172 (the least float) to 104 needs at most 15 limbs.
+    constexpr uint32_t LimbBase = 1000000000u;
+    uint32_t Limbs[16] = {M % LimbBase, M / LimbBase};
+    std::size_t Used = Limbs[1] != 0 ? 2 : 1;
+    // One pass per factor of at most 2^29 or 5^13: Limb * Factor + Carry fits 64 bits.
+    auto MultiplyBy = [&](uint32_t Base, int MaxPower, uint32_t MaxFactor, int Times) {
+        while (Times > 0) {
+            uint32_t Factor = MaxFactor;
+            if (Times < MaxPower) {
+                Factor = 1;
+                for (int T = 0; T < Times; ++T)
+                    Factor *= Base;
             }
-            if (Carry != 0)
-                Limbs.push_back(static_cast<uint32_t>(Carry));
+            Times -= MaxPower;
+            uint64_t Carry = 0;
+            for (std::size_t I = 0; I < Used; ++I) {
+                uint64_t Product = uint64_t(Limbs[I]) * Factor + Carry;
+                Limbs[I] = static_cast<uint32_t>(Product % LimbBase);
+                Carry = Product / LimbBase;
+            }
+            while (Carry != 0) {
+                Limbs[Used++] = static_cast<uint32_t>(Carry % LimbBase);
+                Carry /= LimbBase;
+            }
         }
     };
     TDecimal Result;
     if (K >= 0) {
-        MultiplyBy(2, K);
+        MultiplyBy(2, 29, 1u << 29, K);
     } else {
-        MultiplyBy(5, -K);
+        MultiplyBy(5, 13, 1220703125u, -K);
         Result.Scale = -K;
     }
     char Buffer[16];
-    std::snprintf(Buffer, sizeof Buffer, "%u", Limbs.back());
-    Result.Digits = Buffer;
-    for (std::size_t I = Limbs.size() - 1; I-- > 0;) {
-        std::snprintf(Buffer, sizeof Buffer, "%09u", Limbs[I]);
-        Result.Digits += Buffer;
+    Result.Digits.assign(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Limbs[Used - 1]).ptr);
+    for (std::size_t I = Used - 1; I-- > 0;) {
+        char* End = std::to_chars(Buffer, Buffer + sizeof Buffer, Limbs[I]).ptr;
+        Result.Digits.append(9 - static_cast<std::size_t>(End - Buffer), '0');
+        Result.Digits.append(Buffer, End);
     }
     return Result;
 }
@@ -129,6 +163,25 @@ bool RoundDigits(std::string& Digits, std::size_t Keep)
 
 constexpr int SignificantDigits = 8;
 constexpr int Decimals = 2;
+
+// M * 2^K (M below 2^24) times 100, rounded half up, when M * 2^K is below a
+// million: with at most six digits before the point both decimals are kept,
+// and whole-number arithmetic gives the exact rounding. None for larger values.
+std::optional<uint64_t> RoundedHundredths(uint32_t M, int K)
+{
+    if (K >= 0) {
+        if (K > 20 || (uint64_t(M) << K) >= 1000000)
+            return std::nullopt;
+        return (uint64_t(M) << K) * 100;
+    }
+    const int Shift = -K;
+    // Beyond 2^40 the million bound holds and 100 * M < 2^31 rounds to 0.
+    if (Shift >= 40)
+        return 0;
+    if (uint64_t(M) >= (uint64_t(1000000) << Shift))
+        return std::nullopt;
+    return (uint64_t(M) * 100 + (uint64_t(1) << (Shift - 1))) >> Shift;
+}
 
 // Significant digits (first one not zero) and the number of them before the point.
 std::string Scientific(bool Negative, std::string Digits, int IntegerDigits)
@@ -220,6 +273,14 @@ std::string FormatFloat(float Value)
     uint32_t Mantissa = static_cast<uint32_t>(std::ldexp(Fraction, 24));
     if (Mantissa == 0)
         return "0.00";
+    if (const std::optional<uint64_t> Hundredths = RoundedHundredths(Mantissa, Exponent - 24)) {
+        std::string Text = Negative && *Hundredths != 0 ? "-" : "";
+        AppendDecimal(Text, static_cast<int64_t>(*Hundredths / 100));
+        Text += '.';
+        Text += static_cast<char>('0' + *Hundredths / 10 % 10);
+        Text += static_cast<char>('0' + *Hundredths % 10);
+        return Text;
+    }
     TDecimal Exact = ExactDecimal(Mantissa, Exponent - 24);
     std::string Digits = Exact.Digits;
     // Leading zeros so that at least one digit stands before the point.
@@ -262,6 +323,34 @@ std::string ReplaceAll(std::string Text, const std::string& Old, const std::stri
     }
     Result.append(Text, From, std::string::npos);
     return Result;
+}
+
+void TidyLine(std::string& Text)
+{
+    if (Trimmed(Text) == "'") {
+        Text.clear();
+        return;
+    }
+    // The replacements of " (", " -", " +", " ,", ", " and then "  " until none
+    // is left, in one pass: a space goes when the next character of the
+    // original text is one of "(-+," or the one before it is ",", and of the
+    // spaces that stay, each run is cut to one. Each replacement deletes only
+    // spaces that its own neighbour character picks out and never puts a space
+    // next to another one's character, so none of them sees what another did;
+    // a space deleted after a "," or before "(-+," is deleted once either way.
+    // Text[In - 1] is still the original byte: writing never passes In - 1.
+    std::size_t Out = 0;
+    for (std::size_t In = 0; In < Text.size(); ++In) {
+        const char C = Text[In];
+        if (C == ' ') {
+            const char Next = In + 1 < Text.size() ? Text[In + 1] : '\0';
+            const bool Tight = Next == '(' || Next == '-' || Next == '+' || Next == ',';
+            if (Tight || (In > 0 && Text[In - 1] == ',') || (Out > 0 && Text[Out - 1] == ' '))
+                continue;
+        }
+        Text[Out++] = C;
+    }
+    Text.resize(Out);
 }
 
 // ---------------------------------------------------------------- converter
@@ -398,9 +487,12 @@ TListing TAMOSHandler::Detokenize()
     for (int32_t Counter = 1;; ++Counter) {
         std::string_view Line = DecodeLine();
         if (LineNumbers) {
-            char Number[24];
-            std::snprintf(Number, sizeof Number, "%.5d  ", Counter);
-            Numbered.assign(Number);
+            // "%.5d  ": at least five digits, then two blanks.
+            Numbered.clear();
+            AppendDecimal(Numbered, Counter);
+            if (Numbered.size() < 5)
+                Numbered.insert(0, 5 - Numbered.size(), '0');
+            Numbered += "  ";
             Numbered.append(Line);
             Line = Numbered;
         }
@@ -424,7 +516,6 @@ const std::string& TAMOSHandler::DecodeLine()
     bool Decoding = true;
     while (Decoding && State.WordCount < Length) {
         const int32_t Code = ReadWordBE(Data, State.Pos);
-        const TAMOSToken* Token = FindToken(Code);
         ++State.WordCount;
         switch (Code) {
         case CodeEndOfLine:
@@ -439,7 +530,8 @@ const std::string& TAMOSHandler::DecodeLine()
             DecodeName(State, true);
             break;
         case CodeBinary:
-            LineText += "<%>" + std::to_string(ReadLongBE(Data, State.Pos));
+            LineText += "<%>";
+            AppendDecimal(LineText, ReadLongBE(Data, State.Pos));
             State.WordCount += 2;
             break;
         case CodeDoubleQuoted:
@@ -449,11 +541,12 @@ const std::string& TAMOSHandler::DecodeLine()
             DecodeQuoted(State, '\'');
             break;
         case CodeHexadecimal:
-            LineText += "$" + Hex(static_cast<uint32_t>(ReadLongBE(Data, State.Pos)), 4);
+            LineText += '$';
+            AppendHex(LineText, static_cast<uint32_t>(ReadLongBE(Data, State.Pos)), 4);
             State.WordCount += 2;
             break;
         case CodeDecimal:
-            LineText += std::to_string(ReadLongBE(Data, State.Pos));
+            AppendDecimal(LineText, ReadLongBE(Data, State.Pos));
             State.WordCount += 2;
             break;
         case CodeFloat:
@@ -471,10 +564,10 @@ const std::string& TAMOSHandler::DecodeLine()
             break;
         case CodeRem:
         case CodeApostropheRem:
-            DecodeComment(State, Code, Token);
+            DecodeComment(State, Code, FindToken(Code));
             break;
         default:
-            DecodeKeyword(State, Code, Token);
+            DecodeKeyword(State, Code, FindToken(Code));
             break;
         }
     }
@@ -490,16 +583,8 @@ const std::string& TAMOSHandler::DecodeLine()
 void TAMOSHandler::FinishLine(int32_t Indentation)
 {
     TrimRight(LineText);
-    if (Reformat) {
-        if (Trimmed(LineText) == "'")
-            LineText.clear();
-        static const std::pair<std::string, std::string> Tidying[] = {
-            {" (", "("}, {" -", "-"}, {" +", "+"}, {" ,", ","}, {", ", ","}};
-        for (const auto& Step : Tidying)
-            LineText = ReplaceAll(std::move(LineText), Step.first, Step.second);
-        while (LineText.find("  ") != std::string::npos)
-            LineText = ReplaceAll(std::move(LineText), "  ", " ");
-    }
+    if (Reformat)
+        TidyLine(LineText);
     if (Indentation >= 2)
         LineText.insert(0, static_cast<std::size_t>(Indentation - 1), ' ');
 }
@@ -550,8 +635,10 @@ void TAMOSHandler::DecodeComment(TLineState& State, int32_t Code, const TAMOSTok
     const std::size_t TextStart = LineText.size();
     int32_t Flags = 0;
     ReadName(State, false, Flags);
-    const std::string Comment(Trimmed(std::string_view(LineText).substr(TextStart)));
-    LineText.replace(TextStart, std::string::npos, Comment);
+    const std::string_view Comment = Trimmed(std::string_view(LineText).substr(TextStart));
+    const std::size_t Leading = static_cast<std::size_t>(Comment.data() - LineText.data()) - TextStart;
+    LineText.resize(TextStart + Leading + Comment.size());
+    LineText.erase(TextStart, Leading);
 }
 
 void TAMOSHandler::DecodeFloatConstant(TLineState& State)

@@ -42,6 +42,10 @@ float DecodeFloat(const uint8_t Bytes[4]);
 std::string FormatFloat(float Value);
 // Text with every occurrence of Old replaced by New, left to right, without rescanning.
 std::string ReplaceAll(std::string Text, const std::string& Old, const std::string& New);
+// Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
+// then " (", " -", " +", " ," and ", " are each replaced once over the line
+// (as ReplaceAll does), and "  " by " " until none is left.
+void TidyLine(std::string& Text);
 
 class TAMOSHandler {
 public:

@@ -7,23 +7,6 @@
 
 namespace {
 
-// The Width bytes at Pos when they all lie inside Buffer, else null; moves Pos on either way.
-const unsigned char* TakeBytes(const std::string& Buffer, int32_t& Pos, int32_t Width)
-{
-    if (Pos == 0)
-        Pos = 1;
-    int64_t Start = Pos;
-    Pos = AdvancePosition(Pos, Width);
-    if (Start < 1 || Start + Width - 1 > static_cast<int64_t>(Buffer.size()))
-        return nullptr;
-    return reinterpret_cast<const unsigned char*>(Buffer.data()) + (Start - 1);
-}
-
-int32_t AsSigned(uint32_t Value)
-{
-    return static_cast<int32_t>(Value);
-}
-
 // End of a run (the position it stops before), reading a length prefix where Count asks for one.
 int64_t RunEnd(const std::string& Buffer, int32_t& Pos, int32_t Count)
 {
@@ -49,45 +32,10 @@ int64_t RunEnd(const std::string& Buffer, int32_t& Pos, int32_t Count)
 
 } // namespace
 
-int32_t AdvancePosition(int32_t Pos, int64_t By)
-{
-    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(Pos) + By, MaxPosition));
-}
-
 std::string LoadFileToString(const std::string& Filename, int64_t MaxLen)
 {
     int64_t Limit = MaxLen < 0 ? MaxPosition : std::min<int64_t>(MaxLen, MaxPosition);
     return ReadFileBytes(Filename, Limit);
-}
-
-int32_t ReadByte(const std::string& Buffer, int32_t& Pos)
-{
-    const unsigned char* B = TakeBytes(Buffer, Pos, 1);
-    return B ? B[0] : 0;
-}
-
-int32_t ReadWordBE(const std::string& Buffer, int32_t& Pos)
-{
-    const unsigned char* B = TakeBytes(Buffer, Pos, 2);
-    return B ? (B[0] << 8) | B[1] : 0;
-}
-
-int32_t ReadLongBE(const std::string& Buffer, int32_t& Pos)
-{
-    const unsigned char* B = TakeBytes(Buffer, Pos, 4);
-    return B ? AsSigned(uint32_t(B[0]) << 24 | uint32_t(B[1]) << 16 | uint32_t(B[2]) << 8 | B[3]) : 0;
-}
-
-int32_t ReadWordLE(const std::string& Buffer, int32_t& Pos)
-{
-    const unsigned char* B = TakeBytes(Buffer, Pos, 2);
-    return B ? (B[1] << 8) | B[0] : 0;
-}
-
-int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos)
-{
-    const unsigned char* B = TakeBytes(Buffer, Pos, 4);
-    return B ? AsSigned(uint32_t(B[3]) << 24 | uint32_t(B[2]) << 16 | uint32_t(B[1]) << 8 | B[0]) : 0;
 }
 
 std::string ReadString(const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator)

@@ -9,19 +9,61 @@
 constexpr int32_t MaxPosition = 2147483647;
 
 // Pos moved on by By bytes, held at MaxPosition rather than wrapping.
-int32_t AdvancePosition(int32_t Pos, int64_t By);
+inline int32_t AdvancePosition(int32_t Pos, int64_t By)
+{
+    const int64_t Moved = static_cast<int64_t>(Pos) + By;
+    return static_cast<int32_t>(Moved < MaxPosition ? Moved : MaxPosition);
+}
 
 // The file's bytes, at most MaxLen of them (all when MaxLen < 0), and never
 // more than MaxPosition. Empty for a missing, unreadable or non-regular file.
 std::string LoadFileToString(const std::string& Filename, int64_t MaxLen);
 
+// The Width bytes at Pos when they all lie inside Buffer, else null; Pos 0
+// counts as 1 and Pos moves on by Width either way. Inline: the line decoder
+// reads every token through it.
+inline const unsigned char* TakeBytes(const std::string& Buffer, int32_t& Pos, int32_t Width)
+{
+    if (Pos == 0)
+        Pos = 1;
+    const int64_t Start = Pos;
+    Pos = AdvancePosition(Pos, Width);
+    if (Start < 1 || Start + Width - 1 > static_cast<int64_t>(Buffer.size()))
+        return nullptr;
+    return reinterpret_cast<const unsigned char*>(Buffer.data()) + (Start - 1);
+}
+
 // Fixed-width readers: Pos 0 counts as 1; a value not wholly inside Buffer
 // reads as 0; Pos always moves on by the width.
-int32_t ReadByte(const std::string& Buffer, int32_t& Pos);
-int32_t ReadWordBE(const std::string& Buffer, int32_t& Pos);
-int32_t ReadLongBE(const std::string& Buffer, int32_t& Pos);
-int32_t ReadWordLE(const std::string& Buffer, int32_t& Pos);
-int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos);
+inline int32_t ReadByte(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 1);
+    return B ? B[0] : 0;
+}
+
+inline int32_t ReadWordBE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 2);
+    return B ? (B[0] << 8) | B[1] : 0;
+}
+
+inline int32_t ReadLongBE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 4);
+    return B ? static_cast<int32_t>(uint32_t(B[0]) << 24 | uint32_t(B[1]) << 16 | uint32_t(B[2]) << 8 | B[3]) : 0;
+}
+
+inline int32_t ReadWordLE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 2);
+    return B ? (B[1] << 8) | B[0] : 0;
+}
+
+inline int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos)
+{
+    const unsigned char* B = TakeBytes(Buffer, Pos, 4);
+    return B ? static_cast<int32_t>(uint32_t(B[3]) << 24 | uint32_t(B[2]) << 16 | uint32_t(B[1]) << 8 | B[0]) : 0;
+}
 
 // A run of Count bytes from Pos, ended early by Terminator (consumed, not kept;
 // a value outside 0..255 means none). Bytes past the end of Buffer read as 0.

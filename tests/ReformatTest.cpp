@@ -1,0 +1,79 @@
+// Reformat's tidying is done in one pass over the line; it must give the very
+// text that the replacements give when made one after the other.
+#include "AMOSHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+// Every occurrence of Old by New, left to right, the replaced text not scanned again.
+std::string Replaced(const std::string& Text, const std::string& Old, const std::string& New)
+{
+    std::string Result;
+    std::size_t From = 0;
+    for (std::size_t Hit; (Hit = Text.find(Old, From)) != std::string::npos; From = Hit + Old.size())
+        Result += Text.substr(From, Hit - From) + New;
+    return Result + Text.substr(From);
+}
+
+// The tidying as the sequence of replacements.
+std::string TidiedStepByStep(std::string Text)
+{
+    const std::size_t First = Text.find_first_not_of(std::string("\0\t\r\n ", 5));
+    if (First != std::string::npos && Text[First] == '\'' && Text.find_first_not_of(std::string("\0\t\r\n ", 5), First + 1) == std::string::npos)
+        Text.clear();
+    for (const char* Step : {" (", " -", " +", " ,"})
+        Text = Replaced(Text, Step, Step + 1);
+    Text = Replaced(Text, ", ", ",");
+    while (Text.find("  ") != std::string::npos)
+        Text = Replaced(Text, "  ", " ");
+    return Text;
+}
+
+std::string Tidied(std::string Text)
+{
+    TidyLine(Text);
+    return Text;
+}
+
+TEST(TidyLine, CasesWhereTheStepsMeet)
+{
+    const struct {
+        const char* Text;
+        const char* Tidied;
+    } Cases[] = {
+        {"Print (A) , B", "Print(A),B"},
+        {"A,  B", "A, B"},      // ", " once, then the run of one space stays
+        {"X  (1)", "X (1)"},    // " (" takes one space; the other is not looked at again
+        {"A , , B", "A,,B"},
+        {"A   -   B", "A - B"},
+        {", -", ",-"},          // one space, claimed by two steps
+        {"  '", ""},
+        {"' x", "' x"},
+        {"\r  Procedure  X", "\r Procedure X"},
+        {"\"a ( b\"", "\"a( b\""}, // strings are tidied too
+        {"", ""},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(Tidied(Case.Text), Case.Tidied) << Case.Text;
+        EXPECT_EQ(TidiedStepByStep(Case.Text), Case.Tidied) << Case.Text;
+    }
+}
+
+TEST(TidyLine, GivesWhatTheStepsGiveOnGeneratedLines)
+{
+    // Few characters, so that spaces meet each other and every step's neighbours often.
+    const char Alphabet[] = {' ', ' ', ' ', '(', '-', '+', ',', 'a', '\'', '\r', '\t', ':'};
+    std::mt19937 Random(20240611);
+    for (int Line = 0; Line < 200000; ++Line) {
+        std::string Text(Random() % 24, ' ');
+        for (char& C : Text)
+            C = Alphabet[Random() % sizeof Alphabet];
+        ASSERT_EQ(Tidied(Text), TidiedStepByStep(Text)) << '"' << Text << '"';
+    }
+}
+
+} // namespace
