@@ -245,7 +245,10 @@ TEST(TokenTable, LoadsOnlyARegularFileThatExists)
     std::filesystem::create_directory(Dir / "sub");
     Amos::WriteBytes(Dir / "sub" / "amos.lib", Amos::TokenTable(0x200, {}));
     Amos::WriteBytes(Dir / "plain.bin", "no table here");
+#ifndef _WIN32
+    // Windows has no FIFOs in the file system: there the name is simply missing.
     ASSERT_EQ(::mkfifo((Dir / "fifo.lib").c_str(), 0600), 0);
+#endif
     Amos::TCurrentDir Here(Dir.Path);
 
     const struct {
