@@ -138,6 +138,9 @@ TEST(LoadFileToString, LoadsBytesAsTheyAre)
 
 TEST(LoadFileToString, AnythingButARegularFileGivesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and FIFOs are POSIX file kinds; Windows has no FIFOs and links need privileges";
+#else
     Amos::TTempDir Dir;
     Amos::WriteBytes(Dir / "real.bin", "data");
     std::filesystem::create_symlink(Dir / "real.bin", Dir / "link.bin");
@@ -153,6 +156,7 @@ TEST(LoadFileToString, AnythingButARegularFileGivesNothing)
     EXPECT_EQ(LoadFileToString(Dir.Path.string(), -1), "");
     EXPECT_EQ(LoadFileToString((Dir / "fifo.bin").string(), -1), "");
     EXPECT_EQ(LoadFileToString("", -1), "");
+#endif
 }
 
 } // namespace

@@ -15,6 +15,9 @@ class FindFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        GTEST_SKIP() << "the POSIX search (byte-exact, sorted, symbolic links, FIFOs); WindowsTest covers the Windows one";
+#else
         for (const char* Name : {"b.amos", "a.amos", "ab.amos", "abc.amos", "A1.amos", "[ab].amos", ".hidden.amos", "a.b.c", "notes.txt"})
             Amos::WriteBytes(Dir / Name, "x");
         std::filesystem::create_directory(Dir / "x.amos");
@@ -24,6 +27,7 @@ protected:
         std::filesystem::create_symlink(Dir / "nowhere", Dir / "dangling.amos");
         ASSERT_EQ(::mkfifo((Dir / "fifo.amos").c_str(), 0600), 0);
         std::filesystem::permissions(Dir / "b.amos", std::filesystem::perms::owner_read);
+#endif
     }
 
     Amos::TTempDir Dir;
