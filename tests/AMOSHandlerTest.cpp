@@ -202,6 +202,7 @@ TEST_F(Converter, ReformatTidiesTheWholeLine)
     const TLineCase Cases[] = {
         {"empty apostrophe comment", Text(0x0652, ""), ""},
         {"blank apostrophe comment", Text(0x0652, "   "), ""},
+        {"blanks before an empty apostrophe comment", Name(0x0006, " ") + Text(0x0652, ""), ""},
         {"apostrophe comment with text stays", Text(0x0652, "hi"), "'hi"},
         {"space before ( inside a string", Text(0x0026, "a (b)"), "\"a(b)\""},
         {"spaces before - and +", Text(0x0026, "a -b +c"), "\"a-b+c\""},
@@ -239,6 +240,27 @@ TEST_F(Converter, EndOfSource)
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(List(Case.FileBytes), Case.Listing) << Case.What;
+}
+
+TEST_F(Converter, WordCountOfEveryPayloadEndsALineWithoutItsEndCode)
+{
+    using namespace Amos;
+    // Records of exactly the words they hold, with no 0x0000: the count alone ends each one.
+    const TLineCase Cases[] = {
+        {"name", Name(0x0006, "abc", 2), "ABC$"},
+        {"label", Name(0x000C, "ab"), "AB:"},
+        {"string", Text(0x0026, "abc"), "\"abc\""},
+        {"comment", Text(0x064A, "abc"), "Rem abc"},
+        {"integers", Decimal(1) + Hexadecimal(2) + Binary(3), "1$0002<%>3"},
+        {"floating point", Float({0x80, 0x00, 0x00, 0x41}), "1.00"},
+        {"procedure header", Procedure(), "Procedure"},
+        {"two words of inline data", WithData(0x023C, 2), "For"},
+        {"four bytes of inline data", WithData(0x0316, 4), "On"},
+    };
+    for (const TLineCase& Case : Cases) {
+        const std::string Record = Bytes({int(1 + Case.Tokens.size() / 2), 1}) + Case.Tokens;
+        EXPECT_EQ(ListSource(Record + Line(Word(Cls))), (Lines{Case.Text, "Cls"})) << Case.What;
+    }
 }
 
 TEST_F(Converter, UnknownTokensWithoutBreakOnError)
