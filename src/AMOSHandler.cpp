@@ -73,7 +73,7 @@ void AppendHex(std::string& Text, uint32_t Value, int Digits)
         Value >>= 4;
     } while (Value != 0);
     Text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, Digits - (Buffer + sizeof Buffer - Start))), '0');
-    Text.append(Start, Buffer + sizeof Buffer);
+    Text.append(Start, static_cast<std::size_t>(Buffer + sizeof Buffer - Start));
 }
 
 std::string Hex(uint32_t Value, int Digits)
@@ -86,7 +86,7 @@ std::string Hex(uint32_t Value, int Digits)
 void AppendDecimal(std::string& Text, int64_t Value)
 {
     char Buffer[24];
-    Text.append(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr);
+    Text.append(Buffer, static_cast<std::size_t>(std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr - Buffer));
 }
 
 // Exact decimal digits of a positive dyadic value M * 2^K (M below 2^24):
@@ -659,10 +659,14 @@ void TAMOSHandler::AppendEntry(TLineState& State, const TAMOSToken& Token)
 
 void TAMOSHandler::DecodeKeyword(TLineState& State, int32_t Code, const TAMOSToken* Token)
 {
-    if (Token != nullptr && !Token->Text.empty()) {
+    if (Token != nullptr && !Token->Text.empty())
         AppendEntry(State, *Token);
-        return;
-    }
+    else
+        DecodeUnlistedKeyword(State, Code);
+}
+
+void TAMOSHandler::DecodeUnlistedKeyword(TLineState& State, int32_t Code)
+{
     const std::string Name = GetTableTokenName(Code);
     if (!Name.empty()) {
         // Table names carry no spacing of their own; keep words apart.

@@ -92,6 +92,8 @@ private:
     void DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token);
     void DecodeFloatConstant(TLineState& State);
     void DecodeKeyword(TLineState& State, int32_t Code, const TAMOSToken* Token);
+    // A keyword without a dictionary text: named by the token table, or unknown.
+    void DecodeUnlistedKeyword(TLineState& State, int32_t Code);
     // False when the line must end at once (compiled code).
     bool DecodeExtension(TLineState& State);
     void AppendEntry(TLineState& State, const TAMOSToken& Token);
