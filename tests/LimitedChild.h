@@ -18,6 +18,7 @@
 namespace Amos {
 
 struct TChildLimits {
+    std::string Program = LYSTREL_EXE;
     rlim_t FileSizeLimit = RLIM_INFINITY;
     // Run as an account that owns nothing here, so that even root's child
     // meets the folder's permissions.
@@ -45,7 +46,7 @@ inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std
     TTempDir Capture;
     const int Out = ::open((Capture / "out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int Err = ::open((Capture / "err").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::vector<std::string> Words{LYSTREL_EXE};
+    std::vector<std::string> Words{Limits.Program};
     Words.insert(Words.end(), Arguments.begin(), Arguments.end());
     std::vector<char*> ArgV;
     for (std::string& Word : Words)

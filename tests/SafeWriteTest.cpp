@@ -95,14 +95,23 @@ TEST_F(SafeWrite, FileSizeLimitLeavesNoListingWhereThereWasNone)
 
 TEST_F(SafeWrite, ReadOnlyFolderKeepsTheEarlierListing)
 {
-    // Root may write any folder: its child runs as an account that owns none here.
-    fs::permissions(Dir.Path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    // Root may write any folder: its child runs as an account that owns
+    // nothing here, from a copy of the program that any account may start
+    // wherever the build lies.
+    const fs::perms Readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+        | fs::perms::others_read | fs::perms::others_exec;
+    TTempDir Tools;
     TChildLimits Limits;
+    Limits.Program = (Tools / "lystrel").string();
+    fs::copy_file(LYSTREL_EXE, Limits.Program);
+    fs::permissions(Tools.Path, Readable);
+    fs::permissions(Limits.Program, Readable);
+    fs::permissions(Dir / "game.amos", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(Dir.Path, Readable & ~fs::perms::owner_write);
     Limits.Unprivileged = true;
     const TChildRun Run = RunLimited({"game.amos"}, Dir.Path, Limits);
     if (!Run.Started)
-        GTEST_SKIP() << "the program cannot be started as uid " << NobodyId << " (" << LYSTREL_EXE << ")";
+        GTEST_SKIP() << "the program cannot be started as uid " << NobodyId;
     ExpectRefused(Run, "Permission denied");
 }
 
