@@ -267,6 +267,8 @@ TEST_F(Converter, UnknownTokensWithoutBreakOnError)
 {
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown)) + Line(Word(Cls))),
               (Lines{"Cls", "<Unknown Token 0BAD>", "Cls"}));
+    // Text from the source that looks like a marker ends nothing either.
+    EXPECT_EQ(ListSource(Line(Amos::Text(0x0026, "Unknown[")) + Line(Word(Cls))), (Lines{"\"Unknown[\"", "Cls"}));
     EXPECT_EQ(Out.str(), "");
 }
 
@@ -447,11 +449,13 @@ TEST(SaveFile, EmptyNameWritesNothing)
     using namespace Amos;
     TTempDir Dir;
     TCurrentDir Here(Dir.Path);
+    WriteBytes(Dir / "game.txt", "old listing");
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
     EXPECT_TRUE(Handler.SaveFile(""));
-    EXPECT_TRUE(std::filesystem::is_empty(Dir.Path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(ReadBytes(Dir / "game.txt"), "old listing");
     EXPECT_EQ(Out.str(), "");
 }
 

@@ -1,6 +1,7 @@
 #include "Lystrel.h"
 
 #include "AmosFixture.h"
+#include "CLParser.h"
 #include "Platform.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,34 @@ TEST_F(Driver, FailedWriteEndsTheRun)
     EXPECT_THROW(RunLystrel("Lystrel.exe *.amos", Out), TRunError);
     EXPECT_EQ(Out.str(), "Processing: a.amos\n");
     EXPECT_FALSE(Written("b.txt"));
+}
+
+TEST(CommandLine, ArgumentsJoinSoThatPathsStayNames)
+{
+    const struct {
+        std::vector<const char*> Arguments;
+        std::string CommandLine;
+        std::vector<std::string> Entries;
+    } Cases[] = {
+        {{"lystrel", "/home/me/game.amos"}, "lystrel \"/home/me/game.amos\"", {"/home/me/game.amos"}},
+        {{"lystrel", "/t=/opt/amos/AMOSPro.Lib", "game.amos"}, "lystrel /t=/opt/amos/AMOSPro.Lib game.amos",
+         {"t=/opt/amos/AMOSPro.Lib", "game.amos"}},
+        {{"lystrel", "/t", "/opt/amos/AMOSPro.Lib", "game.amos"}, "lystrel /t \"/opt/amos/AMOSPro.Lib\" game.amos",
+         {"t=/opt/amos/AMOSPro.Lib", "game.amos"}},
+        {{"/usr/bin/lystrel", "/b", "/l", "my game.amos"}, "\"/usr/bin/lystrel\" /b /l \"my game.amos\"",
+         {"b", "l", "my game.amos"}},
+        {{"lystrel", "-d", "dir/*.amos"}, "lystrel -d dir/*.amos", {"d", "dir/*.amos"}},
+    };
+    for (const auto& Case : Cases) {
+        std::vector<char*> ArgV;
+        for (const char* Argument : Case.Arguments)
+            ArgV.push_back(const_cast<char*>(Argument));
+        const std::string CommandLine = ProcessCommandLine(static_cast<int>(ArgV.size()), ArgV.data());
+        EXPECT_EQ(CommandLine, Case.CommandLine);
+        std::vector<std::string> Entries;
+        EXPECT_TRUE(ParseCommandLine(CommandLine, Entries));
+        EXPECT_EQ(Entries, Case.Entries) << CommandLine;
+    }
 }
 
 TEST(Switches, PresentOnlyAsAWholeEntry)
