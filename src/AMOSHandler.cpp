@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -338,17 +339,25 @@ void TidyLine(std::string& Text)
     // spaces that its own neighbour character picks out and never puts a space
     // next to another one's character, so none of them sees what another did;
     // a space deleted after a "," or before "(-+," is deleted once either way.
-    // Text[In - 1] is still the original byte: writing never passes In - 1.
-    std::size_t Out = 0;
-    for (std::size_t In = 0; In < Text.size(); ++In) {
-        const char C = Text[In];
-        if (C == ' ') {
-            const char Next = In + 1 < Text.size() ? Text[In + 1] : '\0';
-            const bool Tight = Next == '(' || Next == '-' || Next == '+' || Next == ',';
-            if (Tight || (In > 0 && Text[In - 1] == ',') || (Out > 0 && Text[Out - 1] == ' '))
-                continue;
-        }
-        Text[Out++] = C;
+    // Bytes are only written below Out, and Out <= In, so Text[In - 1] is
+    // still the original byte whenever it is read.
+    char* const Bytes = &Text[0];
+    const std::size_t Size = Text.size();
+    std::size_t Out = 0, In = 0;
+    while (In < Size) {
+        // Everything up to the next space is kept as it stands.
+        const void* Space = std::memchr(Bytes + In, ' ', Size - In);
+        const std::size_t Kept = (Space ? static_cast<const char*>(Space) - Bytes : Size) - In;
+        std::memmove(Bytes + Out, Bytes + In, Kept);
+        Out += Kept;
+        In += Kept;
+        if (In == Size)
+            break;
+        const char Next = In + 1 < Size ? Bytes[In + 1] : '\0';
+        const bool Tight = Next == '(' || Next == '-' || Next == '+' || Next == ',';
+        if (!Tight && !(In > 0 && Bytes[In - 1] == ',') && !(Out > 0 && Bytes[Out - 1] == ' '))
+            Bytes[Out++] = ' ';
+        ++In;
     }
     Text.resize(Out);
 }
@@ -488,11 +497,13 @@ TListing TAMOSHandler::Detokenize()
         std::string_view Line = DecodeLine();
         if (LineNumbers) {
             // "%.5d  ": at least five digits, then two blanks.
-            Numbered.clear();
-            AppendDecimal(Numbered, Counter);
-            if (Numbered.size() < 5)
-                Numbered.insert(0, 5 - Numbered.size(), '0');
-            Numbered += "  ";
+            char Digits[16];
+            const std::size_t Count = static_cast<std::size_t>(std::to_chars(Digits, Digits + sizeof Digits, Counter).ptr - Digits);
+            const std::size_t Padding = Count < 5 ? 5 - Count : 0;
+            char Prefix[24] = "00000";
+            std::memcpy(Prefix + Padding, Digits, Count);
+            std::memcpy(Prefix + Padding + Count, "  ", 2);
+            Numbered.assign(Prefix, Padding + Count + 2);
             Numbered.append(Line);
             Line = Numbered;
         }
