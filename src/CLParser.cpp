@@ -93,16 +93,21 @@ void SplitSwitches(std::string Line, std::string Mask, std::vector<std::string>&
     Line += " -";
     Mask += " -";
     std::string Word;
+    // Whether Trim(Word) would be empty, kept as the word grows: trimming it
+    // at every mark made a long run of marks take quadratic time.
+    bool WordIsBlank = true;
     char Previous = ' ';
     for (std::size_t I = 0; I < Line.size(); ++I) {
         if (Previous == ' ' && Mask[I] == '-') {
-            if (Trim(Word).empty())
+            if (WordIsBlank)
                 continue; // two marks in a row after a blank count as one
             if (std::optional<std::string> Entry = FinishWord(Word))
                 Arguments.push_back(*Entry);
             Word.clear();
+            WordIsBlank = true;
         } else {
             Word += Line[I];
+            WordIsBlank = WordIsBlank && IsBlankCode(Line[I]);
         }
         Previous = Mask[I];
     }

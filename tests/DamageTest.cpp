@@ -3,12 +3,14 @@
 // outside its data and list what can be listed.
 #include "AMOSHandler.h"
 #include "AmosFixture.h"
+#include "CLParser.h"
 #include "FileUtils.h"
 #include "SampleSources.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -275,6 +277,22 @@ INSTANTIATE_TEST_SUITE_P(
         TTableCase{"ShortNameWithoutEndMarkAtTheEnd", TokenTable(0x101, {}) + "get bob", {{0x00EB, "Get Bob"}}}),
     [](const ::testing::TestParamInfo<TTableCase>& Info) { return std::string(Info.param.Name); });
 
-// ---------------------------------------------------------------- regressions found by fuzzing
+// ---------------------------------------------------------------- hostile command lines
+
+// Blank words between marks are dropped; a run of them once took time
+// quadratic in its length (about 7 s for the 200,000 arguments "-" that a
+// Linux command line can hold), now a few milliseconds.
+TEST(Damage, LongRunOfSwitchMarksParsesInLinearTime)
+{
+    std::string CommandLine = "Lystrel.exe";
+    for (int I = 0; I < 200000; ++I)
+        CommandLine += " -";
+    CommandLine += " game.amos";
+    std::vector<std::string> Arguments;
+    const auto Start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ParseCommandLine(CommandLine, Arguments));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), 1.0);
+    EXPECT_EQ(Arguments, std::vector<std::string>{"game.amos"});
+}
 
 } // namespace
