@@ -195,7 +195,11 @@ TEST_F(Driver, ListingNameReplacesTheExtension)
         {"dir.old\\game", "dir.old\\game.txt"},
         {"dir.old/game.amos", "dir.old/game.txt"},
         {"/home/me/game.amos", "/home/me/game.txt"},
+#ifdef _WIN32
+        {"x.y:game", "x.y:game.txt"}, // a colon ends the directory part, as after a drive letter
+#else
         {"x.y:game", "x.txt"}, // the colon is an ordinary character here
+#endif
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(ListingName(Case.Input), Case.Listing) << Case.Input;
@@ -222,13 +226,16 @@ TEST_F(Driver, ListingNeverOverwritesItsOwnInput)
 
     // A listing name that the file system resolves to the input itself.
     fs::remove(Dir / "game.txt");
-    fs::create_symlink("game.amos", Dir / "game.txt");
-    EXPECT_EQ(Run("game.amos"), Skipped);
-    EXPECT_EQ(ReadBytes(Dir / "game.amos"), Game);
-    fs::remove(Dir / "game.txt");
     fs::create_hard_link(Dir / "game.amos", Dir / "game.txt");
     EXPECT_EQ(Run("*.amos"), Skipped);
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Game);
+#ifndef _WIN32
+    // Symbolic links need privileges on Windows.
+    fs::remove(Dir / "game.txt");
+    fs::create_symlink("game.amos", Dir / "game.txt");
+    EXPECT_EQ(Run("game.amos"), Skipped);
+    EXPECT_EQ(ReadBytes(Dir / "game.amos"), Game);
+#endif
 }
 
 TEST_F(Driver, FailedWriteEndsTheRun)
@@ -244,6 +251,9 @@ TEST_F(Driver, FailedWriteEndsTheRun)
 
 TEST(CommandLine, ArgumentsJoinSoThatPathsStayNames)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows hands the program its command line as one string; nothing is joined";
+#endif
     const struct {
         std::vector<const char*> Arguments;
         std::string CommandLine;
