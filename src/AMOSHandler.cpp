@@ -209,14 +209,21 @@ std::string Scientific(bool Negative, std::string Digits, int IntegerDigits)
 
 void TListing::Append(std::string_view Bytes)
 {
-    constexpr std::size_t ChunkSize = 1 << 20;
+    constexpr std::size_t FirstChunkSize = 1 << 20;
+    constexpr std::size_t LargestChunkSize = 64 << 20;
     while (!Bytes.empty()) {
-        if (Storage.empty() || Storage.back().size() == ChunkSize) {
+        if (Storage.empty() || Storage.back().size() == Storage.back().capacity()) {
+            // Chunks double up to a limit: a huge listing needs few of them,
+            // and only a listing that has grown past its first one gets the
+            // large chunks that are worth huge pages.
+            const std::size_t Size = Storage.empty() ? FirstChunkSize : std::min(Storage.back().capacity() * 2, LargestChunkSize);
             Storage.emplace_back();
-            Storage.back().reserve(ChunkSize);
+            Storage.back().reserve(Size);
+            if (Size > FirstChunkSize)
+                AdviseHugePages(&Storage.back()[0], Storage.back().capacity());
         }
         std::string& Chunk = Storage.back();
-        std::size_t Part = std::min(Bytes.size(), ChunkSize - Chunk.size());
+        std::size_t Part = std::min(Bytes.size(), Chunk.capacity() - Chunk.size());
         Chunk.append(Bytes.data(), Part);
         Bytes.remove_prefix(Part);
     }

@@ -17,8 +17,8 @@ struct TAMOSToken {
 };
 
 // The decoded lines in order. They are stored as the listing file holds
-// them, each followed by CR LF, in fixed-size chunks so that a huge listing
-// never has to be copied to grow.
+// them, each followed by CR LF, in chunks so that a huge listing never has
+// to be copied to grow.
 class TListing {
 public:
     void Add(std::string_view Text);

@@ -1,6 +1,7 @@
 #pragma once
 // The few operating-system services the converter needs. One implementation
 // per platform is chosen by the build; nothing else depends on the system.
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,11 @@ bool FileExists(const std::string& Name);
 
 // True when both names exist and are the same file on disk.
 bool SameFile(const std::string& NameA, const std::string& NameB);
+
+// A hint that the buffer about to be filled is best backed by huge pages, which
+// take far fewer page faults; it changes nothing else, and nothing where the
+// system offers none.
+void AdviseHugePages(void* Start, std::size_t Size);
 
 // Up to MaxLen bytes from the start of the file (all of it when MaxLen < 0).
 // Gives an empty string for anything that is not a readable regular file.

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +97,20 @@ mode_t NewFileMode()
 
 } // namespace
 
+void AdviseHugePages(void* Start, std::size_t Size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t HugePage = std::uintptr_t(1) << 21;
+    const std::uintptr_t First = (reinterpret_cast<std::uintptr_t>(Start) + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t End = (reinterpret_cast<std::uintptr_t>(Start) + Size) & ~(HugePage - 1);
+    if (End > First)
+        ::madvise(reinterpret_cast<void*>(First), End - First, MADV_HUGEPAGE);
+#else
+    (void)Start;
+    (void)Size;
+#endif
+}
+
 void InitPlatform()
 {
     // Past a file-size limit the write must fail with EFBIG, not kill the run
@@ -144,6 +160,8 @@ std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
     struct stat Info;
     if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode)) {
         int64_t Count = MaxLen < 0 ? static_cast<int64_t>(Info.st_size) : std::min<int64_t>(MaxLen, Info.st_size);
+        Result.reserve(static_cast<std::size_t>(Count));
+        AdviseHugePages(&Result[0], Result.capacity());
         Result.resize(static_cast<std::size_t>(Count));
         std::size_t Got = 0;
         while (Got < Result.size()) {
