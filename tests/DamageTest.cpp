@@ -5,6 +5,7 @@
 #include "AmosFixture.h"
 #include "CLParser.h"
 #include "FileUtils.h"
+#include "ProcessRunner.h"
 #include "SampleSources.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,38 @@ TEST(Damage, CutOffRealProgramsListTheirWholeLines)
     for (const auto& Program : Programs) {
         SCOPED_TRACE(Program.second.string());
         ExpectEveryCutListsItsWholeLines(ReadBytes(Program.second));
+    }
+}
+
+// The program itself, on a sample cut at and around each record boundary:
+// status 0 every time, the listing in-process decoding gives, the input untouched.
+TEST(Damage, ProgramListsCutOffFilesWithStatusZero)
+{
+    const std::string Whole = File(SampleSources()[1].Source);
+    std::vector<std::size_t> Cuts{0, 11, 12, 19, 20};
+    for (std::size_t End : RecordEnds(Whole))
+        Cuts.insert(Cuts.end(), {End - 1, End, End + 1});
+    TTempDir Dir;
+    for (std::size_t Length : Cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(Length));
+        const std::string Cut = Whole.substr(0, Length);
+        WriteBytes(Dir / "game.amos", Cut);
+        fs::remove(Dir / "game.txt");
+        const TRunResult Run = RunProgram({"game.amos"}, Dir.Path);
+        EXPECT_EQ(Run.ExitStatus, 0);
+        EXPECT_EQ(Run.Stderr, "");
+        EXPECT_EQ(ReadBytes(Dir / "game.amos"), Cut);
+        const TConversion Expected = TConverter().Convert(Cut);
+        if (!Expected.Accepted) {
+            EXPECT_EQ(Run.Stdout, "Error: invalid header, aborting.\n");
+            EXPECT_FALSE(fs::exists(Dir / "game.txt"));
+            continue;
+        }
+        std::string Listing;
+        for (const std::string& Line : Expected.Lines)
+            Listing += Line + "\r\n";
+        EXPECT_EQ(Run.Stdout, "");
+        EXPECT_EQ(ReadBytes(Dir / "game.txt"), Listing);
     }
 }
 
