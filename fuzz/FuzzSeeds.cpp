@@ -23,7 +23,8 @@ std::vector<std::string> ConversionSeeds()
     Seeds.push_back(File(ForLoop + Line("", 3), "AMOS Basic V1.34", 0));
     Seeds.push_back(File(ForLoop, "AMOS Basic V1.34", -5));
     Seeds.push_back(File(Line(Word(0x0476) + Extension(1, 0x0006)) + ForLoop));
-    Seeds.push_back(File(ForLoop, "AMOS Pro101v\0\0\0\0"));
+    // The shortest valid header: its zero padding starts at offset 12.
+    Seeds.push_back(File(ForLoop, "AMOS Pro101v"));
     return Seeds;
 }
 
