@@ -174,33 +174,33 @@ TEST(Damage, ProgramListsCutOffFilesWithStatusZero)
 struct TSourceSizeCase {
     const char* Name;
     int64_t SourceSize; // PastTheData: one byte more than the source holds
-    std::size_t MostLines;
+    bool FirstLineOnly; // else every line, and no more
 };
 
 constexpr int64_t PastTheData = -1;
 
 class SourceSize : public ::testing::TestWithParam<TSourceSizeCase> {};
 
-// However wrong the stored length, decoding ends at once: with the first
-// line when the length is zero or less, and at the end of the data at the latest.
+// However wrong the stored length, decoding ends at once: after the first
+// line when the length is zero or less, at the end of the data at the latest.
 TEST_P(SourceSize, EndsWithAtMostTheLinesThatExist)
 {
-    const TSampleSource Sample = SampleSources()[0];
-    const TConversion Right = TConverter().Convert(File(Sample.Source));
-    const int64_t Stored = GetParam().SourceSize == PastTheData ? static_cast<int64_t>(Sample.Source.size()) + 1 : GetParam().SourceSize;
-    const TConversion Wrong = TConverter().Convert(File(Sample.Source, "AMOS Basic V1.34", Stored));
+    const std::string Source = SampleSources()[0].Source;
+    const std::vector<std::string> Right = TConverter().Convert(File(Source)).Lines;
+    const int64_t Stored = GetParam().SourceSize == PastTheData ? static_cast<int64_t>(Source.size()) + 1 : GetParam().SourceSize;
+    const TConversion Wrong = TConverter().Convert(File(Source, "AMOS Basic V1.34", Stored));
     ASSERT_TRUE(Wrong.Accepted);
-    EXPECT_LE(Wrong.Lines.size(), GetParam().MostLines);
-    const std::size_t Common = std::min(Wrong.Lines.size(), Right.Lines.size());
-    EXPECT_TRUE(std::equal(Right.Lines.begin(), Right.Lines.begin() + static_cast<std::ptrdiff_t>(Common), Wrong.Lines.begin()));
+    if (GetParam().FirstLineOnly)
+        EXPECT_EQ(Wrong.Lines, std::vector<std::string>{Right[0]});
+    else
+        EXPECT_EQ(Wrong.Lines, Right);
 }
 
-// The sample has six lines.
 INSTANTIATE_TEST_SUITE_P(Damage, SourceSize,
-                         ::testing::Values(TSourceSizeCase{"Zero", 0, 1}, TSourceSizeCase{"MinusOne", 0xFFFFFFFF, 1},
-                                           TSourceSizeCase{"Lowest", 0x80000000, 1},
-                                           TSourceSizeCase{"Highest", 0x7FFFFFFF, 6},
-                                           TSourceSizeCase{"JustPastTheData", PastTheData, 6}),
+                         ::testing::Values(TSourceSizeCase{"Zero", 0, true}, TSourceSizeCase{"MinusOne", 0xFFFFFFFF, true},
+                                           TSourceSizeCase{"Lowest", 0x80000000, true},
+                                           TSourceSizeCase{"Highest", 0x7FFFFFFF, false},
+                                           TSourceSizeCase{"JustPastTheData", PastTheData, false}),
                          [](const ::testing::TestParamInfo<TSourceSizeCase>& Info) { return std::string(Info.param.Name); });
 
 // ---------------------------------------------------------------- damaged records

@@ -11,7 +11,6 @@ namespace Amos {
 struct TSampleSource {
     const char* Name;
     std::string Source; // the line records, without the file header
-    int Lines;          // line records in Source
 };
 
 inline std::vector<TSampleSource> SampleSources()
@@ -34,7 +33,7 @@ inline std::vector<TSampleSource> SampleSources()
         + Line(WithData(0x02BE, 2) + Name(0x0006, "a") + Word(0xFFB6) + Decimal(-1) + Word(0x02C6) + Extension(2, 0x0056))
         + Line(Word(0x0BAD) + Extension(7, 0x1234)) + Line(Word(0x02DA)) + Line(Word(0x03B6));
 
-    return {{"loop", Loop, 6}, {"procedures", Procedures, 6}, {"extensions", Extensions, 6}};
+    return {{"loop", Loop}, {"procedures", Procedures}, {"extensions", Extensions}};
 }
 
 } // namespace Amos
