@@ -88,11 +88,17 @@ bool WriteAll(int Fd, const std::string& Bytes)
     return true;
 }
 
+// The mode a newly created file gets. The mask can only be read by setting it,
+// so it is read once: nothing in the run changes it, and a folder of
+// thousands of files then costs two system calls less per file.
 mode_t NewFileMode()
 {
-    mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    return 0666 & ~Mask;
+    static const mode_t Mode = [] {
+        const mode_t Mask = ::umask(0);
+        ::umask(Mask);
+        return static_cast<mode_t>(0666 & ~Mask);
+    }();
+    return Mode;
 }
 
 } // namespace
