@@ -390,17 +390,10 @@ void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increme
     }
 }
 
-const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
+const TAMOSToken* TAMOSHandler::FindExtensionToken(int32_t ID) const
 {
-    int32_t Index = 0;
-    if (ID >= 0 && ID < CoreCodeCount) {
-        Index = CoreIndex[static_cast<std::size_t>(ID)];
-    } else {
-        auto Hit = ExtensionIndex.find(ID);
-        if (Hit != ExtensionIndex.end())
-            Index = Hit->second;
-    }
-    return Index == 0 ? nullptr : &Tokens[static_cast<std::size_t>(Index - 1)];
+    auto Hit = ExtensionIndex.find(ID);
+    return Hit == ExtensionIndex.end() ? nullptr : &Tokens[static_cast<std::size_t>(Hit->second - 1)];
 }
 
 void TAMOSHandler::GenerateTokenTable()

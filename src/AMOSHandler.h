@@ -86,6 +86,8 @@ private:
     };
 
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
+    // FindToken for the keys above the core codes.
+    const TAMOSToken* FindExtensionToken(int32_t ID) const;
     void ReadName(TLineState& State, bool WithFlags, int32_t& Flags);
     void DecodeName(TLineState& State, bool IsLabel);
     void DecodeQuoted(TLineState& State, char Quote);
@@ -109,9 +111,19 @@ private:
     std::string TokenTable;
     uint32_t TokenTableOffset = 0;
 
-    // Index + 1 into Tokens of the first entry for each core code; 0 for none.
+    // Index + 1 into Tokens of the first entry for each core code (the index
+    // of CoreIndex); 0 for none.
     std::vector<int32_t> CoreIndex;
     // The same for extension keys, which lie above the core codes.
     std::unordered_map<int32_t, int32_t> ExtensionIndex;
     std::string LineText;
 };
+
+// Inline: the line decoder looks up every token code.
+inline const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
+{
+    if (ID < 0 || static_cast<std::size_t>(ID) >= CoreIndex.size())
+        return FindExtensionToken(ID);
+    const int32_t Index = CoreIndex[static_cast<std::size_t>(ID)];
+    return Index == 0 ? nullptr : &Tokens[static_cast<std::size_t>(Index - 1)];
+}
