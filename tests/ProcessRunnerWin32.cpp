@@ -84,8 +84,10 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
 {
     TRunResult Result;
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
-    if (!OpenPipe(OutRead, OutWrite) || !OpenPipe(ErrRead, ErrWrite))
+    if (!OpenPipe(OutRead, OutWrite) || !OpenPipe(ErrRead, ErrWrite)) {
+        Result.Stderr = "CreatePipe failed with error " + std::to_string(::GetLastError());
         return Result;
+    }
     SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     THandle NoInput(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr));
 
@@ -100,8 +102,10 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
     const std::string Program = ProgramPath();
     const std::string Directory = WorkingDirectory.string();
     if (!::CreateProcessA(Program.c_str(), &Line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, Directory.c_str(),
-                          &Startup, &Process))
+                          &Startup, &Process)) {
+        Result.Stderr = "CreateProcessA failed with error " + std::to_string(::GetLastError());
         return Result;
+    }
     THandle Child(Process.hProcess), ChildThread(Process.hThread);
     // Only the child may hold the write ends now, so the reads end when it does.
     OutWrite.Reset();
