@@ -71,11 +71,14 @@ TEST_F(Windows, CommandLineReachesTheParserWithItsQuotes)
         {R"(Lystrel.exe "/l" "my game.amos")", PlainListing.c_str()},
         {R"(Lystrel.exe -L my" "game.amos)", NumberedListing.c_str()},
         {R"(Lystrel.exe /l "my game.amos)", NumberedListing.c_str()},
+        {R"(Lystrel.exe /t="my table.lib" "my game.amos")", "Show 1\r\n"},
+        {R"(Lystrel.exe /t "my table.lib" /l "my game.amos")", "00001  Show 1\r\n"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.CommandLine);
         TTempDir Folder;
         WriteBytes(Folder / "my game.amos", GameFile);
+        WriteBytes(Folder / "my table.lib", TokenTable(0x1001, {{0x0476, StoredName("show")}}));
         TRunResult Result = RunCommandLine(Case.CommandLine, Folder.Path);
         EXPECT_EQ(Result.ExitStatus, 0);
         EXPECT_EQ(Result.Stdout, "");
