@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 
 const char* const AllEntriesPattern = "*.*";
 
@@ -153,7 +152,7 @@ std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
     if (!FileExists(Name))
         return Result;
     THandle File(::CreateFileA(NativePath(Name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER Size;
     // Only files on disk: a device name such as CON would wait for input.
     if (!File.Valid() || ::GetFileType(File.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(File.Get(), &Size))
