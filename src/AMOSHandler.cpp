@@ -13,23 +13,44 @@
 
 namespace {
 
-// Codes the line decoder handles itself.
-enum : int32_t {
-    CodeEndOfLine = 0x0000,
-    CodeVariable = 0x0006,
-    CodeLabel = 0x000C,
-    CodeProcedureCall = 0x0012,
-    CodeLabelReference = 0x0018,
-    CodeBinary = 0x001E,
-    CodeDoubleQuoted = 0x0026,
-    CodeSingleQuoted = 0x002E,
-    CodeHexadecimal = 0x0036,
-    CodeDecimal = 0x003E,
-    CodeFloat = 0x0046,
-    CodeExtension = 0x004E,
-    CodeProcedure = 0x0376,
-    CodeRem = 0x064A,
-    CodeApostropheRem = 0x0652,
+// What the line decoder does with a core code.
+enum TCodeKind : uint8_t {
+    KindUnlisted, // no dictionary text: the token table's name, or unknown
+    KindKeyword,  // the dictionary's text and inline data
+    KindEndOfLine,
+    KindName,
+    KindLabel,
+    KindBinary,
+    KindDoubleQuoted,
+    KindSingleQuoted,
+    KindHexadecimal,
+    KindDecimal,
+    KindFloat,
+    KindExtension,
+    KindProcedure,
+    KindComment,
+};
+
+// Codes the line decoder handles itself, whatever the dictionary says of them.
+constexpr struct {
+    int32_t Code;
+    TCodeKind Kind;
+} DecoderCodes[] = {
+    {0x0000, KindEndOfLine},
+    {0x0006, KindName}, // variable
+    {0x000C, KindLabel},
+    {0x0012, KindName}, // procedure call
+    {0x0018, KindName}, // label reference
+    {0x001E, KindBinary},
+    {0x0026, KindDoubleQuoted},
+    {0x002E, KindSingleQuoted},
+    {0x0036, KindHexadecimal},
+    {0x003E, KindDecimal},
+    {0x0046, KindFloat},
+    {0x004E, KindExtension},
+    {0x0376, KindProcedure},
+    {0x064A, KindComment}, // Rem
+    {0x0652, KindComment}, // '
 };
 
 constexpr int32_t CompiledCodeKey = 0x10006;
@@ -40,14 +61,6 @@ const std::string ResumeNextName = "resume ne";
 bool IsBlankCode(char C)
 {
     return static_cast<unsigned char>(C) <= 32;
-}
-
-void TrimRight(std::string& Text)
-{
-    std::size_t End = Text.size();
-    while (End > 0 && IsBlankCode(Text[End - 1]))
-        --End;
-    Text.resize(End);
 }
 
 std::string_view Trimmed(std::string_view Text)
@@ -65,30 +78,33 @@ char UpperAscii(char C)
 }
 
 // Value in upper-case hexadecimal, zero-padded to at least Digits (at most 8) digits.
-void AppendHex(std::string& Text, uint32_t Value, int Digits)
+std::string_view HexDigits(char (&Buffer)[8], uint32_t Value, int Digits)
 {
-    char Buffer[8];
-    char* Start = Buffer + sizeof Buffer;
+    char* const End = Buffer + sizeof Buffer;
+    char* Start = End;
     do {
         *--Start = "0123456789ABCDEF"[Value & 0xF];
         Value >>= 4;
     } while (Value != 0);
-    Text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, Digits - (Buffer + sizeof Buffer - Start))), '0');
-    Text.append(Start, static_cast<std::size_t>(Buffer + sizeof Buffer - Start));
+    while (End - Start < Digits)
+        *--Start = '0';
+    return std::string_view(Start, static_cast<std::size_t>(End - Start));
 }
 
 std::string Hex(uint32_t Value, int Digits)
 {
-    std::string Text;
-    AppendHex(Text, Value, Digits);
-    return Text;
+    char Buffer[8];
+    return std::string(HexDigits(Buffer, Value, Digits));
 }
 
-void AppendDecimal(std::string& Text, int64_t Value)
+std::string_view DecimalDigits(char (&Buffer)[24], int64_t Value)
 {
-    char Buffer[24];
-    Text.append(Buffer, static_cast<std::size_t>(std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr - Buffer));
+    return std::string_view(Buffer, static_cast<std::size_t>(std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr - Buffer));
 }
+
+// Room in front of a line's text for its indentation (at most 254 blanks) and
+// its line number (at most ten digits and two blanks).
+constexpr std::size_t LineFrontRoom = 256 + 16;
 
 // Exact decimal digits of a positive dyadic value M * 2^K (M below 2^24):
 // Digits holds the number without a point, Scale the digits after the point.
@@ -264,6 +280,31 @@ std::vector<std::string> TListing::Lines() const
     return Result;
 }
 
+// ---------------------------------------------------------------- line text
+
+TLineText::TLineText() : Buffer(new char[4096]), Capacity(4096) {}
+
+void TLineText::Grow(std::size_t Size)
+{
+    const std::size_t NewCapacity = std::max(Capacity * 2, End + Size);
+    std::unique_ptr<char[]> Larger(new char[NewCapacity]);
+    std::memcpy(Larger.get(), Buffer.get(), End);
+    Buffer = std::move(Larger);
+    Capacity = NewCapacity;
+}
+
+void TLineText::Prepend(std::size_t Count, char C)
+{
+    Begin -= Count;
+    std::memset(&Buffer[Begin], C, Count);
+}
+
+void TLineText::Prepend(std::string_view Bytes)
+{
+    Begin -= Bytes.size();
+    std::memcpy(&Buffer[Begin], Bytes.data(), Bytes.size());
+}
+
 // ---------------------------------------------------------------- constants
 
 float DecodeFloat(const uint8_t Bytes[4])
@@ -283,7 +324,8 @@ std::string FormatFloat(float Value)
         return "0.00";
     if (const std::optional<uint64_t> Hundredths = RoundedHundredths(Mantissa, Exponent - 24)) {
         std::string Text = Negative && *Hundredths != 0 ? "-" : "";
-        AppendDecimal(Text, static_cast<int64_t>(*Hundredths / 100));
+        char Digits[24];
+        Text += DecimalDigits(Digits, static_cast<int64_t>(*Hundredths / 100));
         Text += '.';
         Text += static_cast<char>('0' + *Hundredths / 10 % 10);
         Text += static_cast<char>('0' + *Hundredths % 10);
@@ -335,10 +377,13 @@ std::string ReplaceAll(std::string Text, const std::string& Old, const std::stri
 
 void TidyLine(std::string& Text)
 {
-    if (Trimmed(Text) == "'") {
-        Text.clear();
-        return;
-    }
+    Text.resize(TidyText(&Text[0], Text.size()));
+}
+
+std::size_t TidyText(char* const Bytes, const std::size_t Size)
+{
+    if (Trimmed(std::string_view(Bytes, Size)) == "'")
+        return 0;
     // The replacements of " (", " -", " +", " ,", ", " and then "  " until none
     // is left, in one pass: a space goes when the next character of the
     // original text is one of "(-+," or the one before it is ",", and of the
@@ -348,8 +393,6 @@ void TidyLine(std::string& Text)
     // a space deleted after a "," or before "(-+," is deleted once either way.
     // Bytes are only written below Out, and Out <= In, so Text[In - 1] is
     // still the original byte whenever it is read.
-    char* const Bytes = &Text[0];
-    const std::size_t Size = Text.size();
     std::size_t Out = 0, In = 0;
     while (In < Size) {
         // Everything up to the next space is kept as it stands.
@@ -366,7 +409,7 @@ void TidyLine(std::string& Text)
             Bytes[Out++] = ' ';
         ++In;
     }
-    Text.resize(Out);
+    return Out;
 }
 
 // ---------------------------------------------------------------- converter
@@ -375,6 +418,7 @@ TAMOSHandler::TAMOSHandler(std::ostream& Out) : Out(Out), CoreIndex(CoreCodeCoun
 {
     for (const TTokenDefinition& Entry : FixedTokens)
         AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
+    BuildCodeTable();
 }
 
 void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes)
@@ -390,16 +434,36 @@ void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increme
     }
 }
 
-const TAMOSToken* TAMOSHandler::FindExtensionToken(int32_t ID) const
+void TAMOSHandler::BuildCodeTable()
 {
-    auto Hit = ExtensionIndex.find(ID);
-    return Hit == ExtensionIndex.end() ? nullptr : &Tokens[static_cast<std::size_t>(Hit->second - 1)];
+    CodeTable.assign(CoreCodeCount, TCodeEntry{});
+    for (std::size_t Code = 0; Code < CodeTable.size(); ++Code) {
+        if (CoreIndex[Code] == 0)
+            continue;
+        const TAMOSToken& Token = Tokens[static_cast<std::size_t>(CoreIndex[Code] - 1)];
+        if (!Token.Text.empty())
+            CodeTable[Code] = TCodeEntry{Token.Text.data(), static_cast<uint32_t>(Token.Text.size()), KindKeyword, Token.Increment, Token.SkipBytes};
+    }
+    for (const auto& Entry : DecoderCodes)
+        CodeTable[static_cast<std::size_t>(Entry.Code)] = TCodeEntry{nullptr, 0, Entry.Kind, 0, 0};
+}
+
+const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
+{
+    int32_t Index = 0;
+    if (ID >= 0 && ID < CoreCodeCount) {
+        Index = CoreIndex[static_cast<std::size_t>(ID)];
+    } else if (auto Hit = ExtensionIndex.find(ID); Hit != ExtensionIndex.end()) {
+        Index = Hit->second;
+    }
+    return Index == 0 ? nullptr : &Tokens[static_cast<std::size_t>(Index - 1)];
 }
 
 void TAMOSHandler::GenerateTokenTable()
 {
     for (const TTokenDefinition& Entry : BuiltInKeywords)
         AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
+    BuildCodeTable();
 }
 
 bool TAMOSHandler::ReadFile(const std::string& Filename)
@@ -492,21 +556,10 @@ TListing TAMOSHandler::Detokenize()
 {
     TListing Listing;
     Done = false;
-    std::string Numbered;
     for (int32_t Counter = 1;; ++Counter) {
         std::string_view Line = DecodeLine();
-        if (LineNumbers) {
-            // "%.5d  ": at least five digits, then two blanks.
-            char Digits[16];
-            const std::size_t Count = static_cast<std::size_t>(std::to_chars(Digits, Digits + sizeof Digits, Counter).ptr - Digits);
-            const std::size_t Padding = Count < 5 ? 5 - Count : 0;
-            char Prefix[24] = "00000";
-            std::memcpy(Prefix + Padding, Digits, Count);
-            std::memcpy(Prefix + Padding + Count, "  ", 2);
-            Numbered.assign(Prefix, Padding + Count + 2);
-            Numbered.append(Line);
-            Line = Numbered;
-        }
+        if (LineNumbers)
+            Line = NumberedLine(Counter);
         Listing.Add(Line);
         if (Verbose)
             Out << Line << '\n';
@@ -516,69 +569,85 @@ TListing TAMOSHandler::Detokenize()
     return Listing;
 }
 
+std::string_view TAMOSHandler::NumberedLine(int32_t Counter)
+{
+    // "%.5d  ": at least five digits, then two blanks.
+    char Digits[24];
+    const std::string_view Number = DecimalDigits(Digits, Counter);
+    LineText.Prepend("  ");
+    LineText.Prepend(Number);
+    if (Number.size() < 5)
+        LineText.Prepend(5 - Number.size(), '0');
+    return LineText.View();
+}
+
 // ---------------------------------------------------------------- line decoder
 
-const std::string& TAMOSHandler::DecodeLine()
+std::string_view TAMOSHandler::DecodeLine()
 {
     TLineState State{ReadPos, ReadPos, 1, Reformat ? "\r" : ""};
-    LineText.clear();
+    LineText.Start(LineFrontRoom);
     const int32_t Length = ReadByte(Data, State.Pos);
     const int32_t Indentation = ReadByte(Data, State.Pos);
     bool Decoding = true;
     while (Decoding && State.WordCount < Length) {
         const int32_t Code = ReadWordBE(Data, State.Pos);
         ++State.WordCount;
-        switch (Code) {
-        case CodeEndOfLine:
+        const TCodeEntry& Entry = CodeTable[static_cast<std::size_t>(Code)];
+        char Digits[24];
+        switch (Entry.Kind) {
+        case KindKeyword:
+            AppendEntry(State, std::string_view(Entry.Text, Entry.Size), Entry.Increment, Entry.SkipBytes);
+            break;
+        case KindUnlisted:
+            DecodeUnlistedKeyword(State, Code);
+            break;
+        case KindEndOfLine:
             Decoding = false;
             break;
-        case CodeVariable:
-        case CodeProcedureCall:
-        case CodeLabelReference:
+        case KindName:
             DecodeName(State, false);
             break;
-        case CodeLabel:
+        case KindLabel:
             DecodeName(State, true);
             break;
-        case CodeBinary:
-            LineText += "<%>";
-            AppendDecimal(LineText, ReadLongBE(Data, State.Pos));
+        case KindBinary:
+            LineText.Append("<%>");
+            LineText.Append(DecimalDigits(Digits, ReadLongBE(Data, State.Pos)));
             State.WordCount += 2;
             break;
-        case CodeDoubleQuoted:
+        case KindDoubleQuoted:
             DecodeQuoted(State, '"');
             break;
-        case CodeSingleQuoted:
+        case KindSingleQuoted:
             DecodeQuoted(State, '\'');
             break;
-        case CodeHexadecimal:
-            LineText += '$';
-            AppendHex(LineText, static_cast<uint32_t>(ReadLongBE(Data, State.Pos)), 4);
+        case KindHexadecimal: {
+            char HexBuffer[8];
+            LineText.Append('$');
+            LineText.Append(HexDigits(HexBuffer, static_cast<uint32_t>(ReadLongBE(Data, State.Pos)), 4));
             State.WordCount += 2;
             break;
-        case CodeDecimal:
-            AppendDecimal(LineText, ReadLongBE(Data, State.Pos));
+        }
+        case KindDecimal:
+            LineText.Append(DecimalDigits(Digits, ReadLongBE(Data, State.Pos)));
             State.WordCount += 2;
             break;
-        case CodeFloat:
+        case KindFloat:
             DecodeFloatConstant(State);
             break;
-        case CodeExtension:
+        case KindExtension:
             Decoding = DecodeExtension(State);
             break;
-        case CodeProcedure:
+        case KindProcedure:
             // A 32-bit value, a 16-bit value and two bytes, none of them listed.
             State.Pos = AdvancePosition(State.Pos, 8);
             State.WordCount += 4;
-            LineText += State.Separator;
-            LineText += "Procedure ";
+            LineText.Append(State.Separator);
+            LineText.Append("Procedure ");
             break;
-        case CodeRem:
-        case CodeApostropheRem:
+        case KindComment:
             DecodeComment(State, Code, FindToken(Code));
-            break;
-        default:
-            DecodeKeyword(State, Code, FindToken(Code));
             break;
         }
     }
@@ -588,16 +657,20 @@ const std::string& TAMOSHandler::DecodeLine()
         || ReadPos == MaxPosition)
         Done = true;
     FinishLine(Indentation);
-    return LineText;
+    return LineText.View();
 }
 
 void TAMOSHandler::FinishLine(int32_t Indentation)
 {
-    TrimRight(LineText);
+    const char* Text = LineText.Text();
+    std::size_t Size = LineText.Size();
+    while (Size > 0 && IsBlankCode(Text[Size - 1]))
+        --Size;
     if (Reformat)
-        TidyLine(LineText);
+        Size = TidyText(LineText.Text(), Size);
+    LineText.Resize(Size);
     if (Indentation >= 2)
-        LineText.insert(0, static_cast<std::size_t>(Indentation - 1), ' ');
+        LineText.Prepend(static_cast<std::size_t>(Indentation - 1), ' ');
 }
 
 void TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
@@ -610,46 +683,50 @@ void TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
     } else {
         State.WordCount += Length / 2 + 1;
     }
-    AppendString(LineText, Data, State.Pos, Length, 0);
+    LineText.Append(TakeZeroEndedRun(Data, State.Pos, Length));
 }
 
 void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
 {
     State.Pos = AdvancePosition(State.Pos, 2);
     if (IsLabel)
-        LineText += State.Separator;
-    const std::size_t NameStart = LineText.size();
+        LineText.Append(State.Separator);
+    const std::size_t NameStart = LineText.Size();
     int32_t Flags = 0;
     ReadName(State, true, Flags);
-    std::transform(LineText.begin() + static_cast<std::ptrdiff_t>(NameStart), LineText.end(), LineText.begin() + static_cast<std::ptrdiff_t>(NameStart), UpperAscii);
+    char* const Text = LineText.Text();
+    std::transform(Text + NameStart, Text + LineText.Size(), Text + NameStart, UpperAscii);
     if (IsLabel)
-        LineText += ": ";
+        LineText.Append(": ");
     else if (Flags & 1)
-        LineText += '#';
+        LineText.Append('#');
     else if (Flags & 2)
-        LineText += '$';
+        LineText.Append('$');
 }
 
 void TAMOSHandler::DecodeQuoted(TLineState& State, char Quote)
 {
     State.Pos = AdvancePosition(State.Pos, 1);
     int32_t Flags = 0;
-    LineText += Quote;
+    LineText.Append(Quote);
     ReadName(State, false, Flags);
-    LineText += Quote;
+    LineText.Append(Quote);
 }
 
 void TAMOSHandler::DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token)
 {
-    LineText += Token != nullptr ? Token->Text : GetTableTokenName(Code);
+    if (Token != nullptr)
+        LineText.Append(Token->Text);
+    else
+        LineText.Append(GetTableTokenName(Code));
     State.Pos = AdvancePosition(State.Pos, 1);
-    const std::size_t TextStart = LineText.size();
+    const std::size_t TextStart = LineText.Size();
     int32_t Flags = 0;
     ReadName(State, false, Flags);
-    const std::string_view Comment = Trimmed(std::string_view(LineText).substr(TextStart));
-    const std::size_t Leading = static_cast<std::size_t>(Comment.data() - LineText.data()) - TextStart;
-    LineText.resize(TextStart + Leading + Comment.size());
-    LineText.erase(TextStart, Leading);
+    char* const Text = LineText.Text() + TextStart;
+    const std::string_view Comment = Trimmed(std::string_view(Text, LineText.Size() - TextStart));
+    std::memmove(Text, Comment.data(), Comment.size());
+    LineText.Resize(TextStart + Comment.size());
 }
 
 void TAMOSHandler::DecodeFloatConstant(TLineState& State)
@@ -657,23 +734,15 @@ void TAMOSHandler::DecodeFloatConstant(TLineState& State)
     uint8_t Bytes[4];
     for (uint8_t& Byte : Bytes)
         Byte = static_cast<uint8_t>(ReadByte(Data, State.Pos));
-    LineText += FormatFloat(DecodeFloat(Bytes));
+    LineText.Append(FormatFloat(DecodeFloat(Bytes)));
     State.WordCount += 2;
 }
 
-void TAMOSHandler::AppendEntry(TLineState& State, const TAMOSToken& Token)
+void TAMOSHandler::AppendEntry(TLineState& State, std::string_view Text, uint8_t Increment, uint8_t SkipBytes)
 {
-    LineText += Token.Text;
-    State.Pos = AdvancePosition(State.Pos, Token.SkipBytes);
-    State.WordCount += Token.Increment;
-}
-
-void TAMOSHandler::DecodeKeyword(TLineState& State, int32_t Code, const TAMOSToken* Token)
-{
-    if (Token != nullptr && !Token->Text.empty())
-        AppendEntry(State, *Token);
-    else
-        DecodeUnlistedKeyword(State, Code);
+    LineText.Append(Text);
+    State.Pos = AdvancePosition(State.Pos, SkipBytes);
+    State.WordCount += Increment;
 }
 
 void TAMOSHandler::DecodeUnlistedKeyword(TLineState& State, int32_t Code)
@@ -682,12 +751,16 @@ void TAMOSHandler::DecodeUnlistedKeyword(TLineState& State, int32_t Code)
     if (!Name.empty()) {
         // Table names carry no spacing of their own; keep words apart.
         if (Name.back() == ' ')
-            LineText += ' ' + Name;
-        else
-            LineText += Name + ' ';
+            LineText.Append(' ');
+        LineText.Append(Name);
+        if (Name.back() != ' ')
+            LineText.Append(' ');
         return;
     }
-    LineText += "<Unknown Token " + Hex(static_cast<uint32_t>(Code), 4) + ">";
+    char Digits[8];
+    LineText.Append("<Unknown Token ");
+    LineText.Append(HexDigits(Digits, static_cast<uint32_t>(Code), 4));
+    LineText.Append('>');
     ReportUnknown(State);
 }
 
@@ -703,10 +776,13 @@ bool TAMOSHandler::DecodeExtension(TLineState& State)
     }
     const TAMOSToken* Token = FindToken(Key);
     if (Token != nullptr && !Token->Text.empty()) {
-        AppendEntry(State, *Token);
+        AppendEntry(State, Token->Text, Token->Increment, Token->SkipBytes);
         return true;
     }
-    LineText += "<Unknown Extended " + Hex(static_cast<uint32_t>(Key), 6) + ">";
+    char Digits[8];
+    LineText.Append("<Unknown Extended ");
+    LineText.Append(HexDigits(Digits, static_cast<uint32_t>(Key), 6));
+    LineText.Append('>');
     ReportUnknown(State);
     return true;
 }
@@ -715,6 +791,6 @@ void TAMOSHandler::ReportUnknown(const TLineState& State)
 {
     if (!BreakOnError)
         return;
-    Out << LineText << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(State.StartPos), 8) << '\n';
+    Out << LineText.View() << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(State.StartPos), 8) << '\n';
     Done = true;
 }

@@ -2,6 +2,8 @@
 // The converter: reads a tokenised AMOS source and turns it into a listing.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -46,6 +48,45 @@ std::string ReplaceAll(std::string Text, const std::string& Old, const std::stri
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
 // (as ReplaceAll does), and "  " by " " until none is left.
 void TidyLine(std::string& Text);
+// TidyLine on the Size bytes at Text, in place; gives the tidied size.
+std::size_t TidyText(char* Text, std::size_t Size);
+
+// The text of the line being decoded, in one buffer that keeps room in front
+// of it, so that the line number and the indentation, known only as prefixes,
+// are written without moving the text. Appends are inline: the decoder makes
+// several per token.
+class TLineText {
+public:
+    TLineText();
+    // Empties the text; it starts after Front bytes of room.
+    void Start(std::size_t Front) { Begin = End = Front; }
+    void Append(const char* Bytes, std::size_t Size)
+    {
+        if (Size > Capacity - End)
+            Grow(Size);
+        std::memcpy(&Buffer[End], Bytes, Size);
+        End += Size;
+    }
+    void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
+    void Append(char C) { Append(&C, 1); }
+    // Count bytes of C in front of the text; at most the room left there.
+    void Prepend(std::size_t Count, char C);
+    // Bytes in front of the text; at most the room left there.
+    void Prepend(std::string_view Bytes);
+    char* Text() { return &Buffer[Begin]; }
+    std::size_t Size() const { return End - Begin; }
+    // Cuts the text to its first Size bytes.
+    void Resize(std::size_t Size) { End = Begin + Size; }
+    std::string_view View() const { return std::string_view(&Buffer[Begin], End - Begin); }
+
+private:
+    void Grow(std::size_t Size);
+
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Capacity;
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+};
 
 class TAMOSHandler {
 public:
@@ -68,7 +109,7 @@ public:
     // The keyword name a loaded token table gives for a core code; empty when none.
     std::string GetTableTokenName(int32_t ID) const;
     // Decodes the line record at ReadPos and moves past it; the text stays valid until the next call.
-    const std::string& DecodeLine();
+    std::string_view DecodeLine();
 
     bool Reformat = false;
     bool BreakOnError = false;
@@ -82,25 +123,37 @@ private:
         int32_t Pos;
         int32_t StartPos;
         int32_t WordCount;
-        const char* Separator;
+        std::string_view Separator;
+    };
+
+    // How the line decoder treats one core code: a kind of its own, or a
+    // keyword's listed text and inline data.
+    struct TCodeEntry {
+        const char* Text = nullptr;
+        uint32_t Size = 0;
+        uint8_t Kind = 0;
+        uint8_t Increment = 0;
+        uint8_t SkipBytes = 0;
     };
 
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
-    // FindToken for the keys above the core codes.
-    const TAMOSToken* FindExtensionToken(int32_t ID) const;
+    // Fills CodeTable from the dictionary as it stands; called whenever entries
+    // have been added, since it points into their texts.
+    void BuildCodeTable();
     void ReadName(TLineState& State, bool WithFlags, int32_t& Flags);
     void DecodeName(TLineState& State, bool IsLabel);
     void DecodeQuoted(TLineState& State, char Quote);
     void DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token);
     void DecodeFloatConstant(TLineState& State);
-    void DecodeKeyword(TLineState& State, int32_t Code, const TAMOSToken* Token);
     // A keyword without a dictionary text: named by the token table, or unknown.
     void DecodeUnlistedKeyword(TLineState& State, int32_t Code);
     // False when the line must end at once (compiled code).
     bool DecodeExtension(TLineState& State);
-    void AppendEntry(TLineState& State, const TAMOSToken& Token);
+    void AppendEntry(TLineState& State, std::string_view Text, uint8_t Increment, uint8_t SkipBytes);
     void ReportUnknown(const TLineState& State);
     void FinishLine(int32_t Indentation);
+    // The line's text with its line number in front.
+    std::string_view NumberedLine(int32_t Counter);
 
     std::ostream& Out;
     bool Done = false;
@@ -116,14 +169,7 @@ private:
     std::vector<int32_t> CoreIndex;
     // The same for extension keys, which lie above the core codes.
     std::unordered_map<int32_t, int32_t> ExtensionIndex;
-    std::string LineText;
+    // One entry per core code, so that the decoder finds what to do in one look.
+    std::vector<TCodeEntry> CodeTable;
+    TLineText LineText;
 };
-
-// Inline: the line decoder looks up every token code.
-inline const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
-{
-    if (ID < 0 || static_cast<std::size_t>(ID) >= CoreIndex.size())
-        return FindExtensionToken(ID);
-    const int32_t Index = CoreIndex[static_cast<std::size_t>(ID)];
-    return Index == 0 ? nullptr : &Tokens[static_cast<std::size_t>(Index - 1)];
-}

@@ -1,8 +1,11 @@
 #pragma once
 // Whole files as byte strings, readers over them at 1-based positions, and
 // wildcard expansion of input names. Nothing here fails: missing data reads as zero.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Positions are 1-based and never wrap: past 2147483647 they stay there.
@@ -72,6 +75,21 @@ inline int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos)
 std::string ReadString(const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator);
 // The same run, appended to Result.
 void AppendString(std::string& Result, const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator);
+
+// The run AppendString reads with Terminator 0, for Pos >= 1 and Count >= 0,
+// without copying it: Count bytes from Pos, ended early by a zero byte
+// (consumed, not kept). A byte past the end of Buffer reads as zero, so the
+// run always lies inside it. Inline: the line decoder reads every name through it.
+inline std::string_view TakeZeroEndedRun(const std::string& Buffer, int32_t& Pos, int32_t Count)
+{
+    const int64_t Left = static_cast<int64_t>(Buffer.size()) - (Pos - 1);
+    const std::size_t Inside = static_cast<std::size_t>(Left <= 0 ? 0 : std::min<int64_t>(Count, Left));
+    const char* const Begin = Inside == 0 ? Buffer.data() : Buffer.data() + (Pos - 1);
+    const void* const Zero = std::memchr(Begin, 0, Inside);
+    const std::size_t Kept = Zero ? static_cast<std::size_t>(static_cast<const char*>(Zero) - Begin) : Inside;
+    Pos = AdvancePosition(Pos, static_cast<int64_t>(Kept) + (Kept < static_cast<std::size_t>(Count) ? 1 : 0));
+    return std::string_view(Begin, Kept);
+}
 
 // Length of the directory part of Name: up to and including its last separator.
 std::size_t DirectoryPartLength(const std::string& Name);

@@ -111,6 +111,23 @@ TEST(Readers, ReadStringRuns)
     }
 }
 
+TEST(Readers, ZeroEndedRunIsWhatAppendStringReads)
+{
+    // Every start and count around a buffer with zeros inside and at its end,
+    // and positions near the last one, where moving on must not wrap.
+    const std::string Buffers[] = {"", "abc", Bytes({'a', 0, 'b', 'c', 0})};
+    for (const std::string& Buffer : Buffers) {
+        for (int32_t Start : {1, 2, 3, 4, 5, 6, 7, MaxPosition - 2, MaxPosition}) {
+            for (int32_t Count = 0; Count <= 7; ++Count) {
+                int32_t Pos = Start, Expected = Start;
+                const std::string Run = ReadString(Buffer, Expected, Count, 0);
+                EXPECT_EQ(TakeZeroEndedRun(Buffer, Pos, Count), Run) << Buffer.size() << ' ' << Start << ' ' << Count;
+                EXPECT_EQ(Pos, Expected) << Buffer.size() << ' ' << Start << ' ' << Count;
+            }
+        }
+    }
+}
+
 TEST(Readers, AppendStringAddsToWhatIsThere)
 {
     std::string Result = "x=";
