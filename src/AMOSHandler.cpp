@@ -247,8 +247,13 @@ void TListing::Append(std::string_view Bytes)
 
 void TListing::Add(std::string_view Text)
 {
-    Append(Text);
-    Append("\r\n");
+    if (!Storage.empty() && Storage.back().capacity() - Storage.back().size() >= Text.size() + 2) {
+        // The usual case, in place: the line and its end fit the last chunk.
+        Storage.back().append(Text.data(), Text.size()).append("\r\n", 2);
+    } else {
+        Append(Text);
+        Append("\r\n");
+    }
     for (std::size_t Length = Text.size();; Length >>= 7) {
         if (Length < 0x80) {
             Lengths += static_cast<char>(Length);
@@ -436,14 +441,24 @@ void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increme
 
 void TAMOSHandler::BuildCodeTable()
 {
+    // Room for every text up front, so that the pointers into it stay put.
+    std::size_t Room = TLineText::ShortCopy;
+    for (const TAMOSToken& Token : Tokens)
+        Room += Token.Text.size();
+    KeywordTexts.clear();
+    KeywordTexts.reserve(Room);
     CodeTable.assign(CoreCodeCount, TCodeEntry{});
-    for (std::size_t Code = 0; Code < CodeTable.size(); ++Code) {
-        if (CoreIndex[Code] == 0)
+    for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
+        const TAMOSToken& Token = Tokens[Index];
+        const bool FirstForCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
+            && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
+        if (!FirstForCoreCode || Token.Text.empty())
             continue;
-        const TAMOSToken& Token = Tokens[static_cast<std::size_t>(CoreIndex[Code] - 1)];
-        if (!Token.Text.empty())
-            CodeTable[Code] = TCodeEntry{Token.Text.data(), static_cast<uint32_t>(Token.Text.size()), KindKeyword, Token.Increment, Token.SkipBytes};
+        CodeTable[static_cast<std::size_t>(Token.ID)]
+            = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), KindKeyword, Token.Increment, Token.SkipBytes};
+        KeywordTexts += Token.Text;
     }
+    KeywordTexts.append(TLineText::ShortCopy, '\0');
     for (const auto& Entry : DecoderCodes)
         CodeTable[static_cast<std::size_t>(Entry.Code)] = TCodeEntry{nullptr, 0, Entry.Kind, 0, 0};
 }
@@ -597,7 +612,8 @@ std::string_view TAMOSHandler::DecodeLine()
         char Digits[24];
         switch (Entry.Kind) {
         case KindKeyword:
-            AppendEntry(State, std::string_view(Entry.Text, Entry.Size), Entry.Increment, Entry.SkipBytes);
+            LineText.AppendPadded(Entry.Text, Entry.Size);
+            SkipInlineData(State, Entry.Increment, Entry.SkipBytes);
             break;
         case KindUnlisted:
             DecodeUnlistedKeyword(State, Code);
@@ -673,7 +689,7 @@ void TAMOSHandler::FinishLine(int32_t Indentation)
         LineText.Prepend(static_cast<std::size_t>(Indentation - 1), ' ');
 }
 
-void TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
+std::string_view TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
 {
     int32_t Length = ReadByte(Data, State.Pos);
     Length += Length & 1;
@@ -683,7 +699,7 @@ void TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
     } else {
         State.WordCount += Length / 2 + 1;
     }
-    LineText.Append(TakeZeroEndedRun(Data, State.Pos, Length));
+    return TakeZeroEndedRun(Data, State.Pos, Length);
 }
 
 void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
@@ -691,11 +707,9 @@ void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
     State.Pos = AdvancePosition(State.Pos, 2);
     if (IsLabel)
         LineText.Append(State.Separator);
-    const std::size_t NameStart = LineText.Size();
     int32_t Flags = 0;
-    ReadName(State, true, Flags);
-    char* const Text = LineText.Text();
-    std::transform(Text + NameStart, Text + LineText.Size(), Text + NameStart, UpperAscii);
+    const std::string_view Name = ReadName(State, true, Flags);
+    std::transform(Name.begin(), Name.end(), LineText.Extend(Name.size()), UpperAscii);
     if (IsLabel)
         LineText.Append(": ");
     else if (Flags & 1)
@@ -709,7 +723,7 @@ void TAMOSHandler::DecodeQuoted(TLineState& State, char Quote)
     State.Pos = AdvancePosition(State.Pos, 1);
     int32_t Flags = 0;
     LineText.Append(Quote);
-    ReadName(State, false, Flags);
+    LineText.Append(ReadName(State, false, Flags));
     LineText.Append(Quote);
 }
 
@@ -720,13 +734,8 @@ void TAMOSHandler::DecodeComment(TLineState& State, int32_t Code, const TAMOSTok
     else
         LineText.Append(GetTableTokenName(Code));
     State.Pos = AdvancePosition(State.Pos, 1);
-    const std::size_t TextStart = LineText.Size();
     int32_t Flags = 0;
-    ReadName(State, false, Flags);
-    char* const Text = LineText.Text() + TextStart;
-    const std::string_view Comment = Trimmed(std::string_view(Text, LineText.Size() - TextStart));
-    std::memmove(Text, Comment.data(), Comment.size());
-    LineText.Resize(TextStart + Comment.size());
+    LineText.Append(Trimmed(ReadName(State, false, Flags)));
 }
 
 void TAMOSHandler::DecodeFloatConstant(TLineState& State)
@@ -738,9 +747,8 @@ void TAMOSHandler::DecodeFloatConstant(TLineState& State)
     State.WordCount += 2;
 }
 
-void TAMOSHandler::AppendEntry(TLineState& State, std::string_view Text, uint8_t Increment, uint8_t SkipBytes)
+void TAMOSHandler::SkipInlineData(TLineState& State, uint8_t Increment, uint8_t SkipBytes)
 {
-    LineText.Append(Text);
     State.Pos = AdvancePosition(State.Pos, SkipBytes);
     State.WordCount += Increment;
 }
@@ -776,7 +784,8 @@ bool TAMOSHandler::DecodeExtension(TLineState& State)
     }
     const TAMOSToken* Token = FindToken(Key);
     if (Token != nullptr && !Token->Text.empty()) {
-        AppendEntry(State, Token->Text, Token->Increment, Token->SkipBytes);
+        LineText.Append(Token->Text);
+        SkipInlineData(State, Token->Increment, Token->SkipBytes);
         return true;
     }
     char Digits[8];

@@ -57,14 +57,30 @@ std::size_t TidyText(char* Text, std::size_t Size);
 // several per token.
 class TLineText {
 public:
+    static constexpr std::size_t ShortCopy = 16;
+
     TLineText();
     // Empties the text; it starts after Front bytes of room.
     void Start(std::size_t Front) { Begin = End = Front; }
-    void Append(const char* Bytes, std::size_t Size)
+    // Room for Size more bytes of text, which the caller fills.
+    char* Extend(std::size_t Size)
     {
         if (Size > Capacity - End)
             Grow(Size);
-        std::memcpy(&Buffer[End], Bytes, Size);
+        End += Size;
+        return &Buffer[End - Size];
+    }
+    void Append(const char* Bytes, std::size_t Size) { std::memcpy(Extend(Size), Bytes, Size); }
+    // Append for bytes that may be read ShortCopy bytes far, whatever Size is:
+    // a short run is then copied as one fixed block, without a call.
+    void AppendPadded(const char* Bytes, std::size_t Size)
+    {
+        if (ShortCopy + Size > Capacity - End)
+            Grow(ShortCopy + Size);
+        if (Size <= ShortCopy)
+            std::memcpy(&Buffer[End], Bytes, ShortCopy);
+        else
+            std::memcpy(&Buffer[End], Bytes, Size);
         End += Size;
     }
     void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
@@ -137,10 +153,10 @@ private:
     };
 
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
-    // Fills CodeTable from the dictionary as it stands; called whenever entries
-    // have been added, since it points into their texts.
+    // Fills CodeTable from the dictionary as it stands; called whenever entries have been added.
     void BuildCodeTable();
-    void ReadName(TLineState& State, bool WithFlags, int32_t& Flags);
+    // The name or string at State.Pos; it lies in Data.
+    std::string_view ReadName(TLineState& State, bool WithFlags, int32_t& Flags);
     void DecodeName(TLineState& State, bool IsLabel);
     void DecodeQuoted(TLineState& State, char Quote);
     void DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token);
@@ -149,7 +165,8 @@ private:
     void DecodeUnlistedKeyword(TLineState& State, int32_t Code);
     // False when the line must end at once (compiled code).
     bool DecodeExtension(TLineState& State);
-    void AppendEntry(TLineState& State, std::string_view Text, uint8_t Increment, uint8_t SkipBytes);
+    // Moves past a keyword's inline data, which is not listed.
+    void SkipInlineData(TLineState& State, uint8_t Increment, uint8_t SkipBytes);
     void ReportUnknown(const TLineState& State);
     void FinishLine(int32_t Indentation);
     // The line's text with its line number in front.
@@ -171,5 +188,7 @@ private:
     std::unordered_map<int32_t, int32_t> ExtensionIndex;
     // One entry per core code, so that the decoder finds what to do in one look.
     std::vector<TCodeEntry> CodeTable;
+    // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
+    std::string KeywordTexts;
     TLineText LineText;
 };
