@@ -249,7 +249,10 @@ void TListing::Add(std::string_view Text)
 {
     if (!Storage.empty() && Storage.back().capacity() - Storage.back().size() >= Text.size() + 2) {
         // The usual case, in place: the line and its end fit the last chunk.
-        Storage.back().append(Text.data(), Text.size()).append("\r\n", 2);
+        std::string& Chunk = Storage.back();
+        Chunk.append(Text.data(), Text.size());
+        Chunk.push_back('\r');
+        Chunk.push_back('\n');
     } else {
         Append(Text);
         Append("\r\n");
@@ -600,7 +603,7 @@ std::string_view TAMOSHandler::NumberedLine(int32_t Counter)
 
 std::string_view TAMOSHandler::DecodeLine()
 {
-    TLineState State{ReadPos, ReadPos, 1, Reformat ? "\r" : ""};
+    TLineState State{ReadPos, ReadPos, 1, std::string_view("\r", Reformat ? 1 : 0)};
     LineText.Start(LineFrontRoom);
     const int32_t Length = ReadByte(Data, State.Pos);
     const int32_t Indentation = ReadByte(Data, State.Pos);

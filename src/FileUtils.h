@@ -27,13 +27,13 @@ std::string LoadFileToString(const std::string& Filename, int64_t MaxLen);
 // reads every token through it.
 inline const unsigned char* TakeBytes(const std::string& Buffer, int32_t& Pos, int32_t Width)
 {
-    if (Pos == 0)
-        Pos = 1;
-    const int64_t Start = Pos;
-    Pos = AdvancePosition(Pos, Width);
-    if (Start < 1 || Start + Width - 1 > static_cast<int64_t>(Buffer.size()))
+    const int64_t Start = Pos == 0 ? 1 : Pos;
+    Pos = AdvancePosition(static_cast<int32_t>(Start), Width);
+    // One unsigned comparison: a Start below 1 turns into a huge offset.
+    const uint64_t Offset = static_cast<uint64_t>(Start - 1);
+    if (Offset + static_cast<uint64_t>(Width) > Buffer.size())
         return nullptr;
-    return reinterpret_cast<const unsigned char*>(Buffer.data()) + (Start - 1);
+    return reinterpret_cast<const unsigned char*>(Buffer.data()) + Offset;
 }
 
 // Fixed-width readers: Pos 0 counts as 1; a value not wholly inside Buffer
