@@ -601,6 +601,45 @@ std::string_view TAMOSHandler::NumberedLine(int32_t Counter)
 
 // ---------------------------------------------------------------- line decoder
 
+// Inline: names and strings are the most common tokens after keywords.
+inline std::string_view TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
+{
+    int32_t Length = ReadByte(Data, State.Pos);
+    Length += Length & 1;
+    if (WithFlags) {
+        Flags = ReadByte(Data, State.Pos);
+        State.WordCount += Length / 2 + 2;
+    } else {
+        State.WordCount += Length / 2 + 1;
+    }
+    return TakeZeroEndedRun(Data, State.Pos, Length);
+}
+
+inline void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
+{
+    State.Pos = AdvancePosition(State.Pos, 2);
+    if (IsLabel)
+        LineText.Append(State.Separator);
+    int32_t Flags = 0;
+    const std::string_view Name = ReadName(State, true, Flags);
+    std::transform(Name.begin(), Name.end(), LineText.Extend(Name.size()), UpperAscii);
+    if (IsLabel)
+        LineText.Append(": ");
+    else if (Flags & 1)
+        LineText.Append('#');
+    else if (Flags & 2)
+        LineText.Append('$');
+}
+
+inline void TAMOSHandler::DecodeQuoted(TLineState& State, char Quote)
+{
+    State.Pos = AdvancePosition(State.Pos, 1);
+    int32_t Flags = 0;
+    LineText.Append(Quote);
+    LineText.Append(ReadName(State, false, Flags));
+    LineText.Append(Quote);
+}
+
 std::string_view TAMOSHandler::DecodeLine()
 {
     TLineState State{ReadPos, ReadPos, 1, std::string_view("\r", Reformat ? 1 : 0)};
@@ -690,44 +729,6 @@ void TAMOSHandler::FinishLine(int32_t Indentation)
     LineText.Resize(Size);
     if (Indentation >= 2)
         LineText.Prepend(static_cast<std::size_t>(Indentation - 1), ' ');
-}
-
-std::string_view TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
-{
-    int32_t Length = ReadByte(Data, State.Pos);
-    Length += Length & 1;
-    if (WithFlags) {
-        Flags = ReadByte(Data, State.Pos);
-        State.WordCount += Length / 2 + 2;
-    } else {
-        State.WordCount += Length / 2 + 1;
-    }
-    return TakeZeroEndedRun(Data, State.Pos, Length);
-}
-
-void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
-{
-    State.Pos = AdvancePosition(State.Pos, 2);
-    if (IsLabel)
-        LineText.Append(State.Separator);
-    int32_t Flags = 0;
-    const std::string_view Name = ReadName(State, true, Flags);
-    std::transform(Name.begin(), Name.end(), LineText.Extend(Name.size()), UpperAscii);
-    if (IsLabel)
-        LineText.Append(": ");
-    else if (Flags & 1)
-        LineText.Append('#');
-    else if (Flags & 2)
-        LineText.Append('$');
-}
-
-void TAMOSHandler::DecodeQuoted(TLineState& State, char Quote)
-{
-    State.Pos = AdvancePosition(State.Pos, 1);
-    int32_t Flags = 0;
-    LineText.Append(Quote);
-    LineText.Append(ReadName(State, false, Flags));
-    LineText.Append(Quote);
 }
 
 void TAMOSHandler::DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token)
