@@ -27,13 +27,20 @@ std::string LoadFileToString(const std::string& Filename, int64_t MaxLen);
 // reads every token through it.
 inline const unsigned char* TakeBytes(const std::string& Buffer, int32_t& Pos, int32_t Width)
 {
+    // The usual case first: wholly inside and short of the last byte, and of
+    // MaxPosition, so that Pos moves on without clamping. A Pos below 1 turns
+    // into an offset of at least 2^31, past any limit, and takes the general way.
+    const uint64_t Offset = static_cast<uint32_t>(static_cast<int64_t>(Pos) - 1);
+    if (Offset + static_cast<uint64_t>(Width) < std::min<uint64_t>(Buffer.size(), MaxPosition)) {
+        Pos += Width;
+        return reinterpret_cast<const unsigned char*>(Buffer.data()) + Offset;
+    }
     const int64_t Start = Pos == 0 ? 1 : Pos;
     Pos = AdvancePosition(static_cast<int32_t>(Start), Width);
-    // One unsigned comparison: a Start below 1 turns into a huge offset.
-    const uint64_t Offset = static_cast<uint64_t>(Start - 1);
-    if (Offset + static_cast<uint64_t>(Width) > Buffer.size())
+    const uint64_t StartOffset = static_cast<uint64_t>(Start - 1);
+    if (StartOffset + static_cast<uint64_t>(Width) > Buffer.size())
         return nullptr;
-    return reinterpret_cast<const unsigned char*>(Buffer.data()) + Offset;
+    return reinterpret_cast<const unsigned char*>(Buffer.data()) + StartOffset;
 }
 
 // Fixed-width readers: Pos 0 counts as 1; a value not wholly inside Buffer

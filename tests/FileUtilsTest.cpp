@@ -51,6 +51,10 @@ TEST(Readers, FixedWidthValuesAndPositions)
         {Bytes({0x12, 0x34, 0x56}), TReader::WordBE, 2, 0x3456, 4},
         {"", TReader::Byte, 1, 0, 2},
         {"", TReader::WordLE, 0, 0, 3},
+        // Positions below 1 and near the last one, in a buffer with room after the value.
+        {"ABCD", TReader::WordBE, 0, 0x4142, 3},
+        {"ABCD", TReader::Byte, -5, 0, -4},
+        {"ABCD", TReader::LongLE, MaxPosition - 1, 0, MaxPosition},
     };
     for (const TReaderCase& Case : Cases) {
         int32_t Pos = Case.Pos;
