@@ -412,6 +412,20 @@ TEST_F(Converter, LineNumbersGrowPastFiveDigits)
     EXPECT_EQ(Listing[99999], "100000  Cls");
 }
 
+TEST_F(Converter, LongestLineKeepsItsNumberIndentationAndEveryToken)
+{
+    // The most words and blanks a line record can have, and a text longer
+    // than the decoder's first line buffer.
+    Handler.LineNumbers = true;
+    std::string Tokens, Text;
+    for (int I = 0; I < 253; ++I) {
+        Tokens += Word(Unknown);
+        Text += "<Unknown Token 0BAD>";
+    }
+    EXPECT_EQ(ListSource(Line(Tokens, 255) + Line(Word(Cls), 255)),
+              (Lines{"00001  " + std::string(254, ' ') + Text, "00002  " + std::string(254, ' ') + "Cls"}));
+}
+
 TEST_F(Converter, VerboseShowsEachLineAfterWhatTheDecoderSays)
 {
     Handler.Verbose = true;
