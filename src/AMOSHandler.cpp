@@ -366,23 +366,6 @@ std::string FormatFloat(float Value)
     return (Negative && !IsZero ? "-" : "") + Integer + "." + Fractional;
 }
 
-std::string ReplaceAll(std::string Text, const std::string& Old, const std::string& New)
-{
-    std::size_t Hit = Text.find(Old);
-    if (Hit == std::string::npos)
-        return Text;
-    std::string Result;
-    Result.reserve(Text.size());
-    std::size_t From = 0;
-    for (; Hit != std::string::npos; Hit = Text.find(Old, From)) {
-        Result.append(Text, From, Hit - From);
-        Result += New;
-        From = Hit + Old.size();
-    }
-    Result.append(Text, From, std::string::npos);
-    return Result;
-}
-
 void TidyLine(std::string& Text)
 {
     Text.resize(TidyText(&Text[0], Text.size()));

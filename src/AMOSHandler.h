@@ -42,11 +42,9 @@ float DecodeFloat(const uint8_t Bytes[4]);
 // A decoded floating-point constant as the listing writes it: two decimals,
 // at most eight significant digits, scientific notation from 1E08 on.
 std::string FormatFloat(float Value);
-// Text with every occurrence of Old replaced by New, left to right, without rescanning.
-std::string ReplaceAll(std::string Text, const std::string& Old, const std::string& New);
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
-// (as ReplaceAll does), and "  " by " " until none is left.
+// (left to right, the replaced text not scanned again), and "  " by " " until none is left.
 void TidyLine(std::string& Text);
 // TidyLine on the Size bytes at Text, in place; gives the tidied size.
 std::size_t TidyText(char* Text, std::size_t Size);

@@ -371,26 +371,6 @@ TEST(FloatingPoint, WrittenWithTwoDecimalsOrScientific)
         EXPECT_EQ(FormatFloat(DecodeFloat(Case.Bytes.begin())), Case.Text) << Case.Text;
 }
 
-TEST(ReplaceAll, LeftToRightWithoutOverlapOrRescan)
-{
-    const struct {
-        const char* Text;
-        const char* Old;
-        const char* New;
-        const char* Result;
-    } Cases[] = {
-        {"aaa", "aa", "b", "ba"},
-        {"abc", "b", "bb", "abbc"},
-        {"a    b", "  ", " ", "a  b"},
-        {"Aa", "a", "x", "Ax"},
-        {"", "a", "b", ""},
-        {"xyz", "q", "r", "xyz"},
-        {"a,b,", ",", "", "ab"},
-    };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(ReplaceAll(Case.Text, Case.Old, Case.New), Case.Result) << Case.Text;
-}
-
 // ---------------------------------------------------------------- listing
 
 TEST_F(Converter, LineNumbersComeFirst)

@@ -39,6 +39,27 @@ std::string Tidied(std::string Text)
     return Text;
 }
 
+// The reference itself: every replacement rule that the steps rely on.
+TEST(TidyLine, ReferenceReplacesLeftToRightWithoutOverlapOrRescan)
+{
+    const struct {
+        const char* Text;
+        const char* Old;
+        const char* New;
+        const char* Result;
+    } Cases[] = {
+        {"aaa", "aa", "b", "ba"},
+        {"abc", "b", "bb", "abbc"},
+        {"a    b", "  ", " ", "a  b"},
+        {"Aa", "a", "x", "Ax"},
+        {"", "a", "b", ""},
+        {"xyz", "q", "r", "xyz"},
+        {"a,b,", ",", "", "ab"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Replaced(Case.Text, Case.Old, Case.New), Case.Result) << Case.Text;
+}
+
 TEST(TidyLine, CasesWhereTheStepsMeet)
 {
     const struct {
