@@ -59,20 +59,10 @@ protected:
 
 TEST_F(Driver, NoArgumentsPrintsTheUsageText)
 {
-    const std::string Usage = "Lystrel 1.0 - AMOS source to text converter\n"
-                              "Usage: Lystrel.exe <infile>\n"
-                              "Switches:\n"
-                              " /b ......... Break on error or unknown token\n"
-                              " /d ......... Don't save to file, only output to screen\n"
-                              " /l ......... Add line numbers to output\n"
-                              " /r ......... Reformat output to increase readability\n"
-                              " /s ......... Skip internal token table, only use file (implies /t)\n"
-                              " /t=<file> .. Load token table from an AMOS executable or other file\n"
-                              " /v ......... Output to screen and display various debug messages\n";
     for (const char* CommandLine : {"Lystrel.exe", "Lystrel.exe    ", " Lystrel.exe \t"}) {
         std::ostringstream Out;
         EXPECT_EQ(RunLystrel(CommandLine, Out), 0);
-        EXPECT_EQ(Out.str(), Usage) << CommandLine;
+        EXPECT_EQ(Out.str(), UsageText) << CommandLine;
     }
     EXPECT_FALSE(Written("game.txt"));
 }

@@ -86,16 +86,7 @@ void ExpectClean(const TRunResult& Result, const std::string& Stdout)
 
 TEST_F(EndToEnd, NoArgumentsPrintsTheUsageText)
 {
-    ExpectClean(Run({}), "Lystrel 1.0 - AMOS source to text converter\n"
-                         "Usage: Lystrel.exe <infile>\n"
-                         "Switches:\n"
-                         " /b ......... Break on error or unknown token\n"
-                         " /d ......... Don't save to file, only output to screen\n"
-                         " /l ......... Add line numbers to output\n"
-                         " /r ......... Reformat output to increase readability\n"
-                         " /s ......... Skip internal token table, only use file (implies /t)\n"
-                         " /t=<file> .. Load token table from an AMOS executable or other file\n"
-                         " /v ......... Output to screen and display various debug messages\n");
+    ExpectClean(Run({}), UsageText);
     EXPECT_EQ(Names(), std::set<std::string>{});
 }
 
