@@ -179,6 +179,9 @@ struct TSourceSizeCase {
 
 constexpr int64_t PastTheData = -1;
 
+// Tests are listed by the case name, not by the case's bytes.
+void PrintTo(const TSourceSizeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class SourceSize : public ::testing::TestWithParam<TSourceSizeCase> {};
 
 // However wrong the stored length, decoding ends at once: after the first
@@ -210,6 +213,8 @@ struct TRecordCase {
     std::string Source;
     std::vector<std::string> Lines;
 };
+
+void PrintTo(const TRecordCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class DamagedRecord : public ::testing::TestWithParam<TRecordCase> {};
 
@@ -261,6 +266,8 @@ struct TTableCase {
     std::string Table;
     std::vector<std::pair<int32_t, std::string>> Names; // code, the name it must give
 };
+
+void PrintTo(const TTableCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class DamagedTokenTable : public ::testing::TestWithParam<TTableCase> {};
 
