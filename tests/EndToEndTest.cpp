@@ -7,6 +7,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #endif
 
 #include <cstdlib>
@@ -420,6 +421,17 @@ TEST_F(EndToEnd, UnwritableListingEndsTheRunWithStatusOne)
     // b.amos is never reached, and no half-written file is left behind.
     EXPECT_EQ(Names(), (std::set<std::string>{"a.amos", "a.txt", "b.amos"}));
     EXPECT_TRUE(fs::is_empty(Dir / "a.txt"));
+}
+
+TEST_F(EndToEnd, UnwritableScreenEndsTheRunWithStatusOne)
+{
+    // A screen listing lost on a full device must not pass as success.
+    Write("game.amos", GameFile);
+    const std::string Command = "cd \"" + Dir.Path.string() + "\" && \"" LYSTREL_EXE "\" /d game.amos >/dev/full 2>err.txt";
+    const int Status = std::system(Command.c_str());
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 1);
+    EXPECT_EQ(Read("err.txt"), "Lystrel: cannot write standard output\n");
 }
 
 TEST_F(EndToEnd, FifoIsNeverOpened)
