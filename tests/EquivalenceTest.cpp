@@ -128,10 +128,15 @@ public:
         for (std::size_t I = 0; I < Programs.size(); ++I) {
             const std::string Out = WinePath(Tree / std::to_string(I));
             Batch += "cd /d " + BatchQuoted(WinePath((Tree / Programs[I]).parent_path())) + "\r\n";
-            Batch += BatchQuoted(WinePath(WindowsExe));
+            std::string Run = BatchQuoted(WinePath(WindowsExe));
             for (const std::string& Switch : Switches)
-                Batch += ' ' + Switch;
-            Batch += ' ' + BatchQuoted(Programs[I].filename().string()) + " >" + BatchQuoted(Out + ".out") + " 2>nul\r\n";
+                Run += ' ' + Switch;
+            Run += ' ' + BatchQuoted(Programs[I].filename().string()) + " >" + BatchQuoted(Out + ".out") + " 2>nul\r\n";
+            // Status 9009 is cmd failing to start the program, which Wine does
+            // now and then under load; the program itself only ever ends with 0 or 1.
+            Batch += Run;
+            for (int Retry = 0; Retry < 3; ++Retry)
+                Batch += "if %ERRORLEVEL%==9009 " + Run;
             // The blank keeps the status digit from reading as a handle number to redirect.
             Batch += "echo %ERRORLEVEL% >" + BatchQuoted(Out + ".status") + "\r\n";
         }
