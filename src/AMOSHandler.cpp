@@ -366,11 +366,6 @@ std::string FormatFloat(float Value)
     return (Negative && !IsZero ? "-" : "") + Integer + "." + Fractional;
 }
 
-void TidyLine(std::string& Text)
-{
-    Text.resize(TidyText(&Text[0], Text.size()));
-}
-
 std::size_t TidyText(char* const Bytes, const std::size_t Size)
 {
     if (Trimmed(std::string_view(Bytes, Size)) == "'")
@@ -409,12 +404,12 @@ TAMOSHandler::TAMOSHandler(std::ostream& Out) : Out(Out), CoreIndex(CoreCodeCoun
 {
     for (const TTokenDefinition& Entry : FixedTokens)
         AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
-    BuildCodeTable();
 }
 
 void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes)
 {
     Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes});
+    CodeTable.clear();
     const int32_t Index = static_cast<int32_t>(Tokens.size());
     // The first entry registered for a key is the one every lookup finds.
     if (ID >= 0 && ID < CoreCodeCount) {
@@ -464,7 +459,6 @@ void TAMOSHandler::GenerateTokenTable()
 {
     for (const TTokenDefinition& Entry : BuiltInKeywords)
         AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
-    BuildCodeTable();
 }
 
 bool TAMOSHandler::ReadFile(const std::string& Filename)
@@ -625,6 +619,9 @@ inline void TAMOSHandler::DecodeQuoted(TLineState& State, char Quote)
 
 std::string_view TAMOSHandler::DecodeLine()
 {
+    // Built once the dictionary is complete, at the first line decoded after a registration.
+    if (CodeTable.empty())
+        BuildCodeTable();
     TLineState State{ReadPos, ReadPos, 1, std::string_view("\r", Reformat ? 1 : 0)};
     LineText.Start(LineFrontRoom);
     const int32_t Length = ReadByte(Data, State.Pos);

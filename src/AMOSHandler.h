@@ -45,8 +45,7 @@ std::string FormatFloat(float Value);
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
 // (left to right, the replaced text not scanned again), and "  " by " " until none is left.
-void TidyLine(std::string& Text);
-// TidyLine on the Size bytes at Text, in place; gives the tidied size.
+// Works in place on the Size bytes at Text; gives the tidied size.
 std::size_t TidyText(char* Text, std::size_t Size);
 
 // The text of the line being decoded, in one buffer that keeps room in front
@@ -151,7 +150,7 @@ private:
     };
 
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
-    // Fills CodeTable from the dictionary as it stands; called whenever entries have been added.
+    // Fills CodeTable from the dictionary as it stands.
     void BuildCodeTable();
     // The name or string at State.Pos; it lies in Data.
     std::string_view ReadName(TLineState& State, bool WithFlags, int32_t& Flags);
@@ -184,7 +183,8 @@ private:
     std::vector<int32_t> CoreIndex;
     // The same for extension keys, which lie above the core codes.
     std::unordered_map<int32_t, int32_t> ExtensionIndex;
-    // One entry per core code, so that the decoder finds what to do in one look.
+    // One entry per core code, so that the decoder finds what to do in one
+    // look; emptied by every registration.
     std::vector<TCodeEntry> CodeTable;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;

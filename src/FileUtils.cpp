@@ -41,14 +41,8 @@ std::string LoadFileToString(const std::string& Filename, int64_t MaxLen)
 std::string ReadString(const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator)
 {
     std::string Result;
-    AppendString(Result, Buffer, Pos, Count, Terminator);
-    return Result;
-}
-
-void AppendString(std::string& Result, const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator)
-{
     if (Count < -4)
-        return;
+        return Result;
     const int64_t End = RunEnd(Buffer, Pos, Count);
     const int64_t Length = static_cast<int64_t>(Buffer.size());
     const bool HasTerminator = Terminator >= 0 && Terminator <= 255;
@@ -79,6 +73,7 @@ void AppendString(std::string& Result, const std::string& Buffer, int32_t& Pos, 
         At = ZeroesEnd;
     }
     Pos = AdvancePosition(0, At);
+    return Result;
 }
 
 std::size_t DirectoryPartLength(const std::string& Name)

@@ -80,10 +80,8 @@ inline int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos)
 // Count -1 runs to the buffer's last byte included; -2, -3, -4 take the length
 // from a byte, a 16-bit or a 32-bit little-endian prefix; below -4 the run is empty.
 std::string ReadString(const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator);
-// The same run, appended to Result.
-void AppendString(std::string& Result, const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator);
 
-// The run AppendString reads with Terminator 0, for Pos >= 1 and Count >= 0,
+// The run ReadString reads with Terminator 0, for Pos >= 1 and Count >= 0,
 // without copying it: Count bytes from Pos, ended early by a zero byte
 // (consumed, not kept). A byte past the end of Buffer reads as zero, so the
 // run always lies inside it. Inline: the line decoder reads every name through it.

@@ -115,7 +115,7 @@ TEST(Readers, ReadStringRuns)
     }
 }
 
-TEST(Readers, ZeroEndedRunIsWhatAppendStringReads)
+TEST(Readers, ZeroEndedRunIsWhatReadStringReads)
 {
     // Every start and count around a buffer with zeros inside and at its end,
     // and positions near the last one, where moving on must not wrap.
@@ -130,15 +130,6 @@ TEST(Readers, ZeroEndedRunIsWhatAppendStringReads)
             }
         }
     }
-}
-
-TEST(Readers, AppendStringAddsToWhatIsThere)
-{
-    std::string Result = "x=";
-    int32_t Pos = 1;
-    AppendString(Result, "ab", Pos, 4, 0);
-    EXPECT_EQ(Result, "x=ab");
-    EXPECT_EQ(Pos, 4);
 }
 
 TEST(LoadFileToString, LoadsBytesAsTheyAre)

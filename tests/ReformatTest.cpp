@@ -35,12 +35,12 @@ std::string TidiedStepByStep(std::string Text)
 
 std::string Tidied(std::string Text)
 {
-    TidyLine(Text);
+    Text.resize(TidyText(&Text[0], Text.size()));
     return Text;
 }
 
 // The reference itself: every replacement rule that the steps rely on.
-TEST(TidyLine, ReferenceReplacesLeftToRightWithoutOverlapOrRescan)
+TEST(TidyText, ReferenceReplacesLeftToRightWithoutOverlapOrRescan)
 {
     const struct {
         const char* Text;
@@ -60,7 +60,7 @@ TEST(TidyLine, ReferenceReplacesLeftToRightWithoutOverlapOrRescan)
         EXPECT_EQ(Replaced(Case.Text, Case.Old, Case.New), Case.Result) << Case.Text;
 }
 
-TEST(TidyLine, CasesWhereTheStepsMeet)
+TEST(TidyText, CasesWhereTheStepsMeet)
 {
     const struct {
         const char* Text;
@@ -84,7 +84,7 @@ TEST(TidyLine, CasesWhereTheStepsMeet)
     }
 }
 
-TEST(TidyLine, GivesWhatTheStepsGiveOnGeneratedLines)
+TEST(TidyText, GivesWhatTheStepsGiveOnGeneratedLines)
 {
     // Few characters, so that spaces meet each other and every step's neighbours often.
     const char Alphabet[] = {' ', ' ', ' ', '(', '-', '+', ',', 'a', '\'', '\r', '\t', ':'};
