@@ -463,12 +463,18 @@ void TAMOSHandler::GenerateTokenTable()
 
 bool TAMOSHandler::ReadFile(const std::string& Filename)
 {
-    return ReadSource(Filename, LoadFileToString(Filename, -1));
+    return UseSource(Filename, LoadFileBytes(Filename, -1));
 }
 
 bool TAMOSHandler::ReadSource(const std::string& Filename, std::string Bytes)
 {
-    Data = std::move(Bytes);
+    return UseSource(Filename, HoldBytes(std::move(Bytes)));
+}
+
+bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
+{
+    Source = std::move(Bytes);
+    Data = Source.Bytes;
     ReadPos = 1;
     const std::string Header = ReadString(Data, ReadPos, 16, 0);
     if (Verbose) {
@@ -539,17 +545,53 @@ std::string TAMOSHandler::GetTableTokenName(int32_t ID) const
     return Name;
 }
 
+namespace {
+
+// A listing that goes to its file line by line, never held whole.
+class TListingFile final : public TLineSink {
+public:
+    explicit TListingFile(const std::string& Name) : File(Name) {}
+    void Add(std::string_view Text) override
+    {
+        File.Write(Text.data(), Text.size());
+        File.Write("\r\n", 2);
+    }
+    void Commit() { File.Commit(); }
+
+private:
+    TReplacingFile File;
+};
+
+// The listing of a run that only shows it on the screen.
+class TNoListing final : public TLineSink {
+public:
+    void Add(std::string_view) override {}
+};
+
+} // namespace
+
 bool TAMOSHandler::SaveFile(const std::string& Filename)
 {
-    TListing Listing = Detokenize();
-    if (!Filename.empty())
-        WriteFileReplacing(Filename, Listing.Chunks());
+    if (Filename.empty()) {
+        TNoListing Listing;
+        Detokenize(Listing);
+        return true;
+    }
+    TListingFile Listing(Filename);
+    Detokenize(Listing);
+    Listing.Commit();
     return true;
 }
 
 TListing TAMOSHandler::Detokenize()
 {
     TListing Listing;
+    Detokenize(Listing);
+    return Listing;
+}
+
+void TAMOSHandler::Detokenize(TLineSink& Listing)
+{
     Done = false;
     for (int32_t Counter = 1;; ++Counter) {
         std::string_view Line = DecodeLine();
@@ -561,7 +603,6 @@ TListing TAMOSHandler::Detokenize()
         if (Done)
             break;
     }
-    return Listing;
 }
 
 std::string_view TAMOSHandler::NumberedLine(int32_t Counter)

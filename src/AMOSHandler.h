@@ -1,5 +1,7 @@
 #pragma once
 // The converter: reads a tokenised AMOS source and turns it into a listing.
+#include "Platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,12 +20,21 @@ struct TAMOSToken {
     uint8_t SkipBytes = 0; // bytes of inline data after the code
 };
 
+// Where Detokenize puts each decoded line, in order.
+class TLineSink {
+public:
+    virtual void Add(std::string_view Text) = 0;
+
+protected:
+    ~TLineSink() = default;
+};
+
 // The decoded lines in order. They are stored as the listing file holds
 // them, each followed by CR LF, in chunks so that a huge listing never has
 // to be copied to grow.
-class TListing {
+class TListing final : public TLineSink {
 public:
-    void Add(std::string_view Text);
+    void Add(std::string_view Text) override;
     std::size_t Count() const { return LineCount; }
     std::vector<std::string> Lines() const;
     // The file's bytes, in order: every line followed by CR LF.
@@ -113,8 +124,11 @@ public:
     bool ReadFile(const std::string& Filename);
     // ReadFile on bytes already in memory; Filename only names them in messages.
     bool ReadSource(const std::string& Filename, std::string Bytes);
+    // Decodes the source into the listing file Filename, written as it is
+    // decoded; with no name, only the screen listing is made.
     bool SaveFile(const std::string& Filename);
     TListing Detokenize();
+    void Detokenize(TLineSink& Listing);
 
     // The first registered entry for the key, or null.
     const TAMOSToken* FindToken(int32_t ID) const;
@@ -149,6 +163,7 @@ private:
         uint8_t SkipBytes = 0;
     };
 
+    bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
     // Fills CodeTable from the dictionary as it stands.
     void BuildCodeTable();
@@ -171,7 +186,9 @@ private:
 
     std::ostream& Out;
     bool Done = false;
-    std::string Data;
+    // The source's bytes, held by Source.
+    TFileBytes Source;
+    std::string_view Data;
     int32_t ReadPos = 0;
     int32_t SourceSize = 0;
     std::vector<TAMOSToken> Tokens;

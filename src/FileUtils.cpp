@@ -8,7 +8,7 @@
 namespace {
 
 // End of a run (the position it stops before), reading a length prefix where Count asks for one.
-int64_t RunEnd(const std::string& Buffer, int32_t& Pos, int32_t Count)
+int64_t RunEnd(std::string_view Buffer, int32_t& Pos, int32_t Count)
 {
     switch (Count) {
     case -1:
@@ -34,11 +34,15 @@ int64_t RunEnd(const std::string& Buffer, int32_t& Pos, int32_t Count)
 
 std::string LoadFileToString(const std::string& Filename, int64_t MaxLen)
 {
-    int64_t Limit = MaxLen < 0 ? MaxPosition : std::min<int64_t>(MaxLen, MaxPosition);
-    return ReadFileBytes(Filename, Limit);
+    return std::string(LoadFileBytes(Filename, MaxLen).Bytes);
 }
 
-std::string ReadString(const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator)
+TFileBytes LoadFileBytes(const std::string& Filename, int64_t MaxLen)
+{
+    return ReadFileBytes(Filename, MaxLen < 0 ? MaxPosition : std::min<int64_t>(MaxLen, MaxPosition));
+}
+
+std::string ReadString(std::string_view Buffer, int32_t& Pos, int32_t Count, int32_t Terminator)
 {
     std::string Result;
     if (Count < -4)

@@ -1,6 +1,8 @@
 #pragma once
 // Whole files as byte strings, readers over them at 1-based positions, and
 // wildcard expansion of input names. Nothing here fails: missing data reads as zero.
+#include "Platform.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -21,11 +23,13 @@ inline int32_t AdvancePosition(int32_t Pos, int64_t By)
 // The file's bytes, at most MaxLen of them (all when MaxLen < 0), and never
 // more than MaxPosition. Empty for a missing, unreadable or non-regular file.
 std::string LoadFileToString(const std::string& Filename, int64_t MaxLen);
+// The same bytes, held without a copy: a large file stays mapped.
+TFileBytes LoadFileBytes(const std::string& Filename, int64_t MaxLen);
 
 // The Width bytes at Pos when they all lie inside Buffer, else null; Pos 0
 // counts as 1 and Pos moves on by Width either way. Inline: the line decoder
 // reads every token through it.
-inline const unsigned char* TakeBytes(const std::string& Buffer, int32_t& Pos, int32_t Width)
+inline const unsigned char* TakeBytes(std::string_view Buffer, int32_t& Pos, int32_t Width)
 {
     // The usual case first: wholly inside and short of the last byte, and of
     // MaxPosition, so that Pos moves on without clamping. A Pos below 1 turns
@@ -45,31 +49,31 @@ inline const unsigned char* TakeBytes(const std::string& Buffer, int32_t& Pos, i
 
 // Fixed-width readers: Pos 0 counts as 1; a value not wholly inside Buffer
 // reads as 0; Pos always moves on by the width.
-inline int32_t ReadByte(const std::string& Buffer, int32_t& Pos)
+inline int32_t ReadByte(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 1);
     return B ? B[0] : 0;
 }
 
-inline int32_t ReadWordBE(const std::string& Buffer, int32_t& Pos)
+inline int32_t ReadWordBE(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 2);
     return B ? (B[0] << 8) | B[1] : 0;
 }
 
-inline int32_t ReadLongBE(const std::string& Buffer, int32_t& Pos)
+inline int32_t ReadLongBE(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 4);
     return B ? static_cast<int32_t>(uint32_t(B[0]) << 24 | uint32_t(B[1]) << 16 | uint32_t(B[2]) << 8 | B[3]) : 0;
 }
 
-inline int32_t ReadWordLE(const std::string& Buffer, int32_t& Pos)
+inline int32_t ReadWordLE(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 2);
     return B ? (B[1] << 8) | B[0] : 0;
 }
 
-inline int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos)
+inline int32_t ReadLongLE(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 4);
     return B ? static_cast<int32_t>(uint32_t(B[3]) << 24 | uint32_t(B[2]) << 16 | uint32_t(B[1]) << 8 | B[0]) : 0;
@@ -79,13 +83,13 @@ inline int32_t ReadLongLE(const std::string& Buffer, int32_t& Pos)
 // a value outside 0..255 means none). Bytes past the end of Buffer read as 0.
 // Count -1 runs to the buffer's last byte included; -2, -3, -4 take the length
 // from a byte, a 16-bit or a 32-bit little-endian prefix; below -4 the run is empty.
-std::string ReadString(const std::string& Buffer, int32_t& Pos, int32_t Count, int32_t Terminator);
+std::string ReadString(std::string_view Buffer, int32_t& Pos, int32_t Count, int32_t Terminator);
 
 // The run ReadString reads with Terminator 0, for Pos >= 1 and Count >= 0,
 // without copying it: Count bytes from Pos, ended early by a zero byte
 // (consumed, not kept). A byte past the end of Buffer reads as zero, so the
 // run always lies inside it. Inline: the line decoder reads every name through it.
-inline std::string_view TakeZeroEndedRun(const std::string& Buffer, int32_t& Pos, int32_t Count)
+inline std::string_view TakeZeroEndedRun(std::string_view Buffer, int32_t& Pos, int32_t Count)
 {
     const int64_t Left = static_cast<int64_t>(Buffer.size()) - (Pos - 1);
     const std::size_t Inside = static_cast<std::size_t>(Left <= 0 ? 0 : std::min<int64_t>(Count, Left));

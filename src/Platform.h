@@ -3,8 +3,11 @@
 // per platform is chosen by the build; nothing else depends on the system.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An error that ends the run: caught once, in main, and reported on standard error.
@@ -33,14 +36,81 @@ bool SameFile(const std::string& NameA, const std::string& NameB);
 // system offers none.
 void AdviseHugePages(void* Start, std::size_t Size);
 
-// Up to MaxLen bytes from the start of the file (all of it when MaxLen < 0).
-// Gives an empty string for anything that is not a readable regular file.
-std::string ReadFileBytes(const std::string& Name, int64_t MaxLen);
+// Read-only bytes in memory and what keeps them there: a buffer of their own,
+// or a mapping of the file they came from.
+struct TFileBytes {
+    std::shared_ptr<const void> Owner;
+    std::string_view Bytes;
+};
 
-// Replaces the file with the Parts written one after the other, or leaves it
-// untouched and throws TRunError: the bytes go to a temporary file in the same
-// folder, which is renamed over Name only once it is complete.
-void WriteFileReplacing(const std::string& Name, const std::vector<std::string>& Parts);
+// Bytes that own their buffer.
+inline TFileBytes HoldBytes(std::string Bytes)
+{
+    auto Buffer = std::make_shared<const std::string>(std::move(Bytes));
+    return TFileBytes{Buffer, *Buffer};
+}
+
+// Up to MaxLen bytes from the start of the file (all of it when MaxLen < 0).
+// Nothing for anything that is not a readable regular file. Should a mapped
+// file shrink while it is held, the bytes it lost read as zero.
+TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen);
+
+// A file being replaced. Its bytes go, buffered, to a temporary file in the
+// same folder, which Commit renames over Name once it is complete; a file
+// never committed is removed, and Name is left untouched. A failure is kept
+// until Commit, which throws it as TRunError: the run goes on exactly as far
+// as it would have gone without it.
+class TReplacingFile {
+public:
+    explicit TReplacingFile(const std::string& Name);
+    ~TReplacingFile() { Discard(); }
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+    void Write(const char* Bytes, std::size_t Size)
+    {
+        if (Size > BufferSize - Buffered)
+            Flush();
+        if (Size > BufferSize - Buffered) {
+            WriteThrough(Bytes, Size);
+            return;
+        }
+        std::memcpy(&Buffer[Buffered], Bytes, Size);
+        Buffered += Size;
+    }
+    void Commit()
+    {
+        Flush();
+        if (Failure.empty())
+            CloseAndRename();
+        if (!Failure.empty()) {
+            Discard();
+            throw TRunError(Failure);
+        }
+    }
+
+private:
+    static constexpr std::size_t BufferSize = 1 << 20;
+
+    void Flush()
+    {
+        WriteThrough(Buffer.get(), Buffered);
+        Buffered = 0;
+    }
+    void WriteThrough(const char* Bytes, std::size_t Size);
+    // Closes the temporary file and puts it in Name's place; on failure it is removed.
+    void CloseAndRename();
+    // Keeps the first failure; the reason is the system's text for Error.
+    void Fail(unsigned long Error);
+    void Discard();
+
+    std::string Name;
+    std::string Temporary;
+    std::intptr_t Handle;
+    std::string Failure;
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Buffered = 0;
+};
 
 struct TDirectoryEntry {
     std::string Name;

@@ -64,30 +64,6 @@ bool WildcardMatch(const std::string& Name, const std::string& Pattern)
     return P == Pattern.size();
 }
 
-[[noreturn]] void ThrowWriteError(const std::string& Name, int Error)
-{
-    throw TRunError("cannot write \"" + Name + "\": " + std::strerror(Error));
-}
-
-bool WriteAll(int Fd, const std::string& Bytes)
-{
-    const char* Next = Bytes.data();
-    std::size_t Left = Bytes.size();
-    while (Left > 0) {
-        ssize_t Written = ::write(Fd, Next, Left);
-        if (Written < 0 && errno == EINTR)
-            continue;
-        if (Written <= 0) {
-            if (Written == 0)
-                errno = EIO;
-            return false;
-        }
-        Next += Written;
-        Left -= static_cast<std::size_t>(Written);
-    }
-    return true;
-}
-
 // The mode a newly created file gets. The mask can only be read by setting it,
 // so it is read once: nothing in the run changes it, and a folder of
 // thousands of files then costs two system calls less per file.
@@ -154,9 +130,65 @@ bool SameFile(const std::string& NameA, const std::string& NameB)
         && InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
 }
 
-std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
+namespace {
+
+// Files from this size on are mapped rather than read: no copy, and no fresh
+// memory to clear. Smaller ones are cheaper to read.
+constexpr int64_t MappingThreshold = 1 << 20;
+
+// A mapped file that shrinks under us takes its lost pages with it, and
+// touching one raises SIGBUS. Such a page is replaced by one of zeros, so that
+// the bytes it held read as zero rather than ending the run. Nothing but a
+// mapping of a file faults this way here.
+void ZeroLostPage(int Signal, siginfo_t* Info, void*)
 {
-    std::string Result;
+    const std::uintptr_t PageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* Page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(Info->si_addr) & ~(PageSize - 1));
+    if (Info->si_code != BUS_ADRERR
+        || ::mmap(Page, PageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
+        ::signal(Signal, SIG_DFL);
+        ::raise(Signal);
+    }
+}
+
+TFileBytes MapFile(int Fd, std::size_t Count)
+{
+    static const bool HandlerSet = [] {
+        struct sigaction Action {};
+        Action.sa_sigaction = ZeroLostPage;
+        Action.sa_flags = SA_SIGINFO;
+        sigemptyset(&Action.sa_mask);
+        return ::sigaction(SIGBUS, &Action, nullptr) == 0;
+    }();
+    void* Start = HandlerSet ? ::mmap(nullptr, Count, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0) : MAP_FAILED;
+    if (Start == MAP_FAILED)
+        return TFileBytes{};
+    std::shared_ptr<const void> Owner(Start, [Count](const void* Mapped) { ::munmap(const_cast<void*>(Mapped), Count); });
+    return TFileBytes{Owner, std::string_view(static_cast<const char*>(Start), Count)};
+}
+
+std::string ReadBytes(int Fd, std::size_t Count)
+{
+    std::string Result(Count, '\0');
+    std::size_t Got = 0;
+    while (Got < Result.size()) {
+        ssize_t Read = ::read(Fd, &Result[Got], Result.size() - Got);
+        if (Read < 0 && errno == EINTR)
+            continue;
+        if (Read <= 0)
+            break;
+        Got += static_cast<std::size_t>(Read);
+    }
+    // A file that shrank while being read gives what it had.
+    Result.resize(Got);
+    return Result;
+}
+
+} // namespace
+
+TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
+{
+    TFileBytes Result;
     if (!FileExists(Name))
         return Result;
     // O_NONBLOCK: should the name turn into a FIFO after the test, opening it must not hang.
@@ -165,50 +197,71 @@ std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
         return Result;
     struct stat Info;
     if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode)) {
-        int64_t Count = MaxLen < 0 ? static_cast<int64_t>(Info.st_size) : std::min<int64_t>(MaxLen, Info.st_size);
-        Result.reserve(static_cast<std::size_t>(Count));
-        AdviseHugePages(&Result[0], Result.capacity());
-        Result.resize(static_cast<std::size_t>(Count));
-        std::size_t Got = 0;
-        while (Got < Result.size()) {
-            ssize_t Read = ::read(Fd, &Result[Got], Result.size() - Got);
-            if (Read < 0 && errno == EINTR)
-                continue;
-            if (Read <= 0)
-                break;
-            Got += static_cast<std::size_t>(Read);
-        }
-        // A file that shrank while being read gives what it had.
-        Result.resize(Got);
+        const int64_t Count = MaxLen < 0 ? static_cast<int64_t>(Info.st_size) : std::min<int64_t>(MaxLen, Info.st_size);
+        if (Count >= MappingThreshold)
+            Result = MapFile(Fd, static_cast<std::size_t>(Count));
+        if (!Result.Owner)
+            Result = HoldBytes(ReadBytes(Fd, static_cast<std::size_t>(Count)));
     }
     ::close(Fd);
     return Result;
 }
 
-void WriteFileReplacing(const std::string& Name, const std::vector<std::string>& Parts)
+TReplacingFile::TReplacingFile(const std::string& Name) : Name(Name), Handle(-1), Buffer(new char[BufferSize])
 {
-    std::string Target = NativePath(Name);
-    std::size_t Slash = Target.rfind('/');
-    std::string Temporary = (Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1)) + ".lystrel-XXXXXX";
-    int Fd = ::mkstemp(&Temporary[0]);
-    if (Fd < 0)
-        ThrowWriteError(Name, errno);
-    bool Written = ::fchmod(Fd, NewFileMode()) == 0;
-    for (std::size_t I = 0; Written && I < Parts.size(); ++I)
-        Written = WriteAll(Fd, Parts[I]);
-    int Error = errno;
-    if (::close(Fd) != 0 && Written) {
-        Written = false;
-        Error = errno;
+    const std::string Target = NativePath(Name);
+    const std::size_t Slash = Target.rfind('/');
+    Temporary = (Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1)) + ".lystrel-XXXXXX";
+    const int Fd = ::mkstemp(&Temporary[0]);
+    if (Fd < 0) {
+        Fail(errno);
+        return;
     }
-    if (Written && ::rename(Temporary.c_str(), Target.c_str()) != 0) {
-        Written = false;
-        Error = errno;
+    Handle = Fd;
+    if (::fchmod(Fd, NewFileMode()) != 0)
+        Fail(errno);
+}
+
+void TReplacingFile::Fail(unsigned long Error)
+{
+    if (Failure.empty())
+        Failure = "cannot write \"" + Name + "\": " + std::strerror(static_cast<int>(Error));
+}
+
+void TReplacingFile::Discard()
+{
+    if (Handle < 0)
+        return;
+    ::close(static_cast<int>(Handle));
+    ::unlink(Temporary.c_str());
+    Handle = -1;
+}
+
+void TReplacingFile::WriteThrough(const char* Bytes, std::size_t Size)
+{
+    while (Size > 0 && Failure.empty()) {
+        const ssize_t Written = ::write(static_cast<int>(Handle), Bytes, Size);
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0) {
+            Fail(Written == 0 ? EIO : errno);
+            return;
+        }
+        Bytes += Written;
+        Size -= static_cast<std::size_t>(Written);
     }
-    if (!Written) {
+}
+
+void TReplacingFile::CloseAndRename()
+{
+    const int Fd = static_cast<int>(Handle);
+    Handle = -1;
+    if (::close(Fd) != 0)
+        Fail(errno);
+    else if (::rename(Temporary.c_str(), NativePath(Name).c_str()) != 0)
+        Fail(errno);
+    if (!Failure.empty())
         ::unlink(Temporary.c_str());
-        ThrowWriteError(Name, Error);
-    }
 }
 
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)

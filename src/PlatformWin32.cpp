@@ -33,11 +33,6 @@ std::string SystemReason(DWORD Error)
     return Reason;
 }
 
-[[noreturn]] void ThrowWriteError(const std::string& Name, DWORD Error)
-{
-    throw TRunError("cannot write \"" + Name + "\": " + SystemReason(Error));
-}
-
 // Closes the handle when it goes out of scope, on every path out of a function.
 class THandle {
 public:
@@ -52,13 +47,6 @@ public:
 
     bool Valid() const { return Value != INVALID_HANDLE_VALUE; }
     HANDLE Get() const { return Value; }
-    // Closes now, so that the file can be renamed; false when the close itself failed.
-    bool Close()
-    {
-        HANDLE Closing = Value;
-        Value = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(Closing) != 0;
-    }
 
 private:
     HANDLE Value;
@@ -70,27 +58,6 @@ bool FileInformation(const std::string& Name, BY_HANDLE_FILE_INFORMATION& Inform
     THandle File(::CreateFileA(NativePath(Name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return File.Valid() && ::GetFileInformationByHandle(File.Get(), &Information) != 0;
-}
-
-// WriteFile takes a 32-bit count, so a large part goes in pieces.
-bool WriteAll(HANDLE File, const std::string& Bytes)
-{
-    const DWORD MaxChunk = 1u << 30;
-    const char* Next = Bytes.data();
-    std::size_t Left = Bytes.size();
-    while (Left > 0) {
-        DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Left, MaxChunk));
-        DWORD Written = 0;
-        if (!::WriteFile(File, Next, Chunk, &Written, nullptr))
-            return false;
-        if (Written == 0) {
-            ::SetLastError(ERROR_WRITE_FAULT);
-            return false;
-        }
-        Next += Written;
-        Left -= Written;
-    }
-    return true;
 }
 
 // A new, empty file beside Target whose name no other file has; its name goes to Temporary.
@@ -146,17 +113,18 @@ bool SameFile(const std::string& NameA, const std::string& NameB)
         && InfoA.nFileIndexLow == InfoB.nFileIndexLow;
 }
 
-std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
+TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
 {
+    // Read rather than mapped: a buffer of its own is as fast here, and the file stays free to change.
     std::string Result;
     if (!FileExists(Name))
-        return Result;
+        return TFileBytes{};
     THandle File(::CreateFileA(NativePath(Name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER Size;
     // Only files on disk: a device name such as CON would wait for input.
     if (!File.Valid() || ::GetFileType(File.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(File.Get(), &Size))
-        return Result;
+        return TFileBytes{};
     int64_t Count = MaxLen < 0 ? Size.QuadPart : std::min<int64_t>(MaxLen, Size.QuadPart);
     Result.resize(static_cast<std::size_t>(Count));
     std::size_t Got = 0;
@@ -169,32 +137,61 @@ std::string ReadFileBytes(const std::string& Name, int64_t MaxLen)
     }
     // A file that shrank while being read gives what it had.
     Result.resize(Got);
-    return Result;
+    return HoldBytes(std::move(Result));
 }
 
-void WriteFileReplacing(const std::string& Name, const std::vector<std::string>& Parts)
+TReplacingFile::TReplacingFile(const std::string& Name) : Name(Name), Buffer(new char[BufferSize])
 {
-    const std::string Target = NativePath(Name);
-    std::string Temporary;
-    THandle File(CreateTemporaryBeside(Target, Temporary));
-    if (!File.Valid())
-        ThrowWriteError(Name, ::GetLastError());
-    bool Written = true;
-    for (std::size_t I = 0; Written && I < Parts.size(); ++I)
-        Written = WriteAll(File.Get(), Parts[I]);
-    DWORD Error = ::GetLastError();
-    if (!File.Close() && Written) {
-        Written = false;
-        Error = ::GetLastError();
+    HANDLE File = CreateTemporaryBeside(NativePath(Name), Temporary);
+    Handle = reinterpret_cast<std::intptr_t>(File);
+    if (File == INVALID_HANDLE_VALUE)
+        Fail(::GetLastError());
+}
+
+void TReplacingFile::Fail(unsigned long Error)
+{
+    if (Failure.empty())
+        Failure = "cannot write \"" + Name + "\": " + SystemReason(Error);
+}
+
+void TReplacingFile::Discard()
+{
+    if (Handle == reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))
+        return;
+    ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
+    ::DeleteFileA(Temporary.c_str());
+    Handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+
+void TReplacingFile::WriteThrough(const char* Bytes, std::size_t Size)
+{
+    // WriteFile takes a 32-bit count, so a large part goes in pieces.
+    const DWORD MaxChunk = 1u << 30;
+    while (Size > 0 && Failure.empty()) {
+        DWORD Written = 0;
+        if (!::WriteFile(reinterpret_cast<HANDLE>(Handle), Bytes, static_cast<DWORD>(std::min<std::size_t>(Size, MaxChunk)), &Written, nullptr)) {
+            Fail(::GetLastError());
+            return;
+        }
+        if (Written == 0) {
+            Fail(ERROR_WRITE_FAULT);
+            return;
+        }
+        Bytes += Written;
+        Size -= Written;
     }
-    if (Written && !::MoveFileExA(Temporary.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        Written = false;
-        Error = ::GetLastError();
-    }
-    if (!Written) {
+}
+
+void TReplacingFile::CloseAndRename()
+{
+    HANDLE File = reinterpret_cast<HANDLE>(Handle);
+    Handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+    if (!::CloseHandle(File))
+        Fail(::GetLastError());
+    else if (!::MoveFileExA(Temporary.c_str(), NativePath(Name).c_str(), MOVEFILE_REPLACE_EXISTING))
+        Fail(::GetLastError());
+    if (!Failure.empty())
         ::DeleteFileA(Temporary.c_str());
-        ThrowWriteError(Name, Error);
-    }
 }
 
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)

@@ -148,6 +148,40 @@ TEST(LoadFileToString, LoadsBytesAsTheyAre)
     EXPECT_EQ(LoadFileToString(Slashed, 1000), Content);
 }
 
+TEST(LoadFileBytes, LargeFileHeldWithoutACopyGivesTheSameBytes)
+{
+    // Large enough to be mapped where the system allows it; cut short by
+    // MaxLen at a point that is not a page boundary.
+    Amos::TTempDir Dir;
+    std::string Content(3 << 20, '\0');
+    for (std::size_t I = 0; I < Content.size(); ++I)
+        Content[I] = static_cast<char>(I * 7 + I / 4099);
+    Amos::WriteBytes(Dir / "large.bin", Content);
+    const std::string Name = (Dir / "large.bin").string();
+    EXPECT_TRUE(LoadFileBytes(Name, -1).Bytes == Content);
+    EXPECT_TRUE(LoadFileBytes(Name, (2 << 20) + 5).Bytes == Content.substr(0, (2 << 20) + 5));
+}
+
+TEST(LoadFileBytes, LargeFileThatShrinksWhileHeldReadsAsZeros)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows reads files into a buffer of their own, which a shrinking file cannot touch";
+#else
+    Amos::TTempDir Dir;
+    const std::string Content(4 << 20, 'x');
+    Amos::WriteBytes(Dir / "large.bin", Content);
+    const TFileBytes Held = LoadFileBytes((Dir / "large.bin").string(), -1);
+    ASSERT_EQ(Held.Bytes.size(), Content.size());
+    std::filesystem::resize_file(Dir / "large.bin", 1 << 20);
+    // Bytes still there read as before; the lost ones as zero, not as a crash.
+    std::size_t Zeros = 0;
+    for (char C : Held.Bytes)
+        Zeros += C == '\0';
+    EXPECT_EQ(Held.Bytes.substr(0, 1 << 20), Content.substr(0, 1 << 20));
+    EXPECT_TRUE(Zeros == 0 || Zeros == (3u << 20)) << Zeros;
+#endif
+}
+
 TEST(LoadFileToString, AnythingButARegularFileGivesNothing)
 {
 #ifdef _WIN32

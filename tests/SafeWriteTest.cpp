@@ -19,11 +19,12 @@ namespace {
 
 const std::string OldListing = "an earlier listing\r\n";
 
-// Long enough that its listing cannot be written under a 4 KB limit.
-std::string LongSource()
+// Copies of a sample source in one file: 100 give a listing too long for a
+// 4 KB limit, 40,000 one that fills the program's write buffer several times.
+std::string LongSource(int Copies = 100)
 {
     std::string Source;
-    for (int I = 0; I < 100; ++I)
+    for (int I = 0; I < Copies; ++I)
         Source += SampleSources()[0].Source;
     return File(Source);
 }
@@ -91,6 +92,33 @@ TEST_F(SafeWrite, FileSizeLimitLeavesNoListingWhereThereWasNone)
     EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": File too large\n");
     EXPECT_EQ(Names(), (std::set<std::string>{"game.amos"}));
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
+}
+
+TEST_F(SafeWrite, LimitReachedPartWayLetsTheRunGoOnToTheEnd)
+{
+    // The listing is written while it is decoded, so the limit strikes in the
+    // middle of the run. The run must still go on to the source's last line,
+    // which says so on the screen, and the half-written file must go.
+    std::string Source;
+    for (int I = 0; I < 40000; ++I)
+        Source += SampleSources()[0].Source;
+    WriteBytes(Dir / "game.amos", File(Source + Line(Extension(1, 0x0006))));
+    TTempDir Unlimited;
+    fs::copy_file(Dir / "game.amos", Unlimited / "game.amos");
+    const TChildRun Full = RunLimited({"game.amos"}, Unlimited.Path);
+    ASSERT_EQ(Full.ExitStatus, 0);
+    ASSERT_EQ(Full.Stdout, "<Compiled code>\n");
+    const std::size_t ListingSize = ReadBytes(Unlimited / "game.txt").size();
+    ASSERT_GT(ListingSize, 3u << 20) << "the listing must fill the write buffer several times";
+
+    TChildLimits Limits;
+    Limits.FileSizeLimit = ListingSize / 2;
+    const TChildRun Run = RunLimited({"game.amos"}, Dir.Path, Limits);
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_EQ(Run.Stdout, "<Compiled code>\n");
+    EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": File too large\n");
+    EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "game.txt"}));
+    EXPECT_EQ(ReadBytes(Dir / "game.txt"), OldListing);
 }
 
 TEST_F(SafeWrite, ReadOnlyFolderKeepsTheEarlierListing)
