@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -97,9 +96,19 @@ std::string Hex(uint32_t Value, int Digits)
     return std::string(HexDigits(Buffer, Value, Digits));
 }
 
+// Value in decimal, "-" in front when negative; written from the end of Buffer.
 std::string_view DecimalDigits(char (&Buffer)[24], int64_t Value)
 {
-    return std::string_view(Buffer, static_cast<std::size_t>(std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr - Buffer));
+    char* const End = Buffer + sizeof Buffer;
+    char* Start = End;
+    uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+    do {
+        *--Start = static_cast<char>('0' + Magnitude % 10);
+        Magnitude /= 10;
+    } while (Magnitude != 0);
+    if (Value < 0)
+        *--Start = '-';
+    return std::string_view(Start, static_cast<std::size_t>(End - Start));
 }
 
 // Room in front of a line's text for its indentation (at most 254 blanks) and
@@ -201,22 +210,33 @@ std::optional<uint64_t> RoundedHundredths(uint32_t M, int K)
 }
 
 // Significant digits (first one not zero) and the number of them before the point.
-std::string Scientific(bool Negative, std::string Digits, int IntegerDigits)
+std::string Scientific(bool Negative, const std::string& Digits, int IntegerDigits)
 {
-    Digits.resize(std::min<std::size_t>(Digits.size(), SignificantDigits));
-    while (Digits.size() > 1 && Digits.back() == '0')
-        Digits.pop_back();
-    std::string Text = Negative ? "-" : "";
-    Text += Digits[0];
-    if (Digits.size() > 1)
-        Text += "." + Digits.substr(1);
-    char Exponent[16];
-    std::snprintf(Exponent, sizeof Exponent, "E%02d", IntegerDigits - 1);
-    Text += Exponent;
+    std::size_t Kept = std::min<std::size_t>(Digits.size(), SignificantDigits);
+    while (Kept > 1 && Digits[Kept - 1] == '0')
+        --Kept;
+    char Text[48];
+    char* Out = Text;
+    if (Negative)
+        *Out++ = '-';
+    *Out++ = Digits[0];
+    if (Kept > 1) {
+        *Out++ = '.';
+        Out = std::copy(Digits.begin() + 1, Digits.begin() + static_cast<std::ptrdiff_t>(Kept), Out);
+    }
+    *Out++ = 'E';
+    char Buffer[24];
+    const std::string_view Exponent = DecimalDigits(Buffer, IntegerDigits - 1);
+    // At least two characters, as printf's "%02d" gives them.
+    if (Exponent.size() < 2)
+        *Out++ = '0';
+    Out = std::copy(Exponent.begin(), Exponent.end(), Out);
     // A lone digit still shows a point.
-    if (Digits.size() == 1)
-        Text += ".0";
-    return Text;
+    if (Kept == 1) {
+        *Out++ = '.';
+        *Out++ = '0';
+    }
+    return std::string(Text, Out);
 }
 
 } // namespace
@@ -290,15 +310,10 @@ std::vector<std::string> TListing::Lines() const
 
 // ---------------------------------------------------------------- line text
 
-TLineText::TLineText() : Buffer(new char[4096]), Capacity(4096) {}
-
-void TLineText::Grow(std::size_t Size)
+void TLineText::Reserve(std::size_t Size)
 {
-    const std::size_t NewCapacity = std::max(Capacity * 2, End + Size);
-    std::unique_ptr<char[]> Larger(new char[NewCapacity]);
-    std::memcpy(Larger.get(), Buffer.get(), End);
-    Buffer = std::move(Larger);
-    Capacity = NewCapacity;
+    Buffer.reset(new char[Size]);
+    Capacity = Size;
 }
 
 void TLineText::Prepend(std::size_t Count, char C)
@@ -317,20 +332,42 @@ void TLineText::Prepend(std::string_view Bytes)
 
 float DecodeFloat(const uint8_t Bytes[4])
 {
+    // Mantissa * 2^(Exponent - 64 - 24), built as the float's own bits: the
+    // mantissa normalised to 24 bits always gives a normal float, the exponent
+    // being at most 7 bits.
     uint32_t Mantissa = uint32_t(Bytes[0]) << 16 | uint32_t(Bytes[1]) << 8 | Bytes[2];
-    float Value = std::ldexp(static_cast<float>(Mantissa), (Bytes[3] & 0x7F) - 64 - 24);
-    return (Bytes[3] & 0x80) ? -Value : Value;
+    uint32_t Bits = uint32_t(Bytes[3] & 0x80) << 24;
+    if (Mantissa != 0) {
+        int Exponent = (Bytes[3] & 0x7F) - 64 - 24;
+        while ((Mantissa & 0x800000) == 0) {
+            Mantissa <<= 1;
+            --Exponent;
+        }
+        Bits |= static_cast<uint32_t>(Exponent + 150) << 23 | (Mantissa & 0x7FFFFF);
+    }
+    float Value;
+    std::memcpy(&Value, &Bits, sizeof Value);
+    return Value;
 }
 
 std::string FormatFloat(float Value)
 {
-    const bool Negative = std::signbit(Value);
-    int Exponent = 0;
-    double Fraction = std::frexp(std::fabs(static_cast<double>(Value)), &Exponent);
-    uint32_t Mantissa = static_cast<uint32_t>(std::ldexp(Fraction, 24));
+    // Value as Mantissa * 2^Exponent, Mantissa of 24 bits: read off the bits of
+    // a normal float, else from frexp.
+    uint32_t Bits;
+    std::memcpy(&Bits, &Value, sizeof Bits);
+    const bool Negative = (Bits >> 31) != 0;
+    const uint32_t Biased = Bits >> 23 & 0xFF;
+    uint32_t Mantissa = 0x800000 | (Bits & 0x7FFFFF);
+    int Exponent = static_cast<int>(Biased) - 150;
+    if (Biased == 0 || Biased == 0xFF) {
+        double Fraction = std::frexp(std::fabs(static_cast<double>(Value)), &Exponent);
+        Mantissa = static_cast<uint32_t>(std::ldexp(Fraction, 24));
+        Exponent -= 24;
+    }
     if (Mantissa == 0)
         return "0.00";
-    if (const std::optional<uint64_t> Hundredths = RoundedHundredths(Mantissa, Exponent - 24)) {
+    if (const std::optional<uint64_t> Hundredths = RoundedHundredths(Mantissa, Exponent)) {
         std::string Text = Negative && *Hundredths != 0 ? "-" : "";
         char Digits[24];
         Text += DecimalDigits(Digits, static_cast<int64_t>(*Hundredths / 100));
@@ -339,7 +376,7 @@ std::string FormatFloat(float Value)
         Text += static_cast<char>('0' + *Hundredths % 10);
         return Text;
     }
-    TDecimal Exact = ExactDecimal(Mantissa, Exponent - 24);
+    TDecimal Exact = ExactDecimal(Mantissa, Exponent);
     std::string Digits = Exact.Digits;
     // Leading zeros so that at least one digit stands before the point.
     if (static_cast<int>(Digits.size()) <= Exact.Scale)
@@ -424,8 +461,17 @@ void TAMOSHandler::BuildCodeTable()
 {
     // Room for every text up front, so that the pointers into it stay put.
     std::size_t Room = TLineText::ShortCopy;
-    for (const TAMOSToken& Token : Tokens)
+    std::size_t LongestText = 0;
+    for (const TAMOSToken& Token : Tokens) {
         Room += Token.Text.size();
+        LongestText = std::max(LongestText, Token.Text.size());
+    }
+    // A line has at most 254 tokens (its length is a byte, counted in words,
+    // the first of them its header). None adds more than a text, a name or
+    // string of at most 256 bytes, and two paddings: a comment's keyword and
+    // text, a label's separator, name and colon; the rest, numbers, markers
+    // and table names, is shorter.
+    LineRoom = 254 * (LongestText + 256 + 2 * TLineText::ShortCopy);
     KeywordTexts.clear();
     KeywordTexts.reserve(Room);
     CodeTable.assign(CoreCodeCount, TCodeEntry{});
@@ -619,28 +665,119 @@ std::string_view TAMOSHandler::NumberedLine(int32_t Counter)
 
 // ---------------------------------------------------------------- line decoder
 
+namespace {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the line decoder reads eight bytes at a time as a little-endian number"
+#endif
+
+// The bytes of a name or string stay readable this far past its end, so
+// that it is copied in whole blocks.
+constexpr int32_t RunPadding = TLineText::ShortCopy;
+
+// Reads a line's bytes with the checked readers: a position outside Data
+// reads as zero and never wraps. For the lines near the end of the source.
+struct TEdgeCursor {
+    std::string_view Data;
+    int32_t Pos;
+    // A copy of the last run, with its padding.
+    char Run[256 + RunPadding];
+
+    int32_t Byte() { return ReadByte(Data, Pos); }
+    int32_t WordBE() { return ReadWordBE(Data, Pos); }
+    int32_t LongBE() { return ReadLongBE(Data, Pos); }
+    void Skip(int32_t Count) { Pos = AdvancePosition(Pos, Count); }
+    // Count is at most 256.
+    std::string_view ZeroEndedRun(int32_t Count)
+    {
+        const std::string_view Bytes = TakeZeroEndedRun(Data, Pos, Count);
+        std::memcpy(Run, Bytes.data(), Bytes.size());
+        return std::string_view(Run, Bytes.size());
+    }
+};
+
+// A line reaches at most this far past its start: 254 tokens (its length is
+// one byte, counted in words, the first of them its header) of at most 262
+// bytes each (a code and the longest payload, a name or a skipped run), and
+// the padding of the last run.
+constexpr int64_t LineReach = 2 + 254 * 262 + RunPadding;
+
+// Reads a line that lies wholly inside Data, far from MaxPosition, where
+// every read the checked readers would make succeeds: the same bytes and
+// positions, without a check at every token.
+struct TInsideCursor {
+    const unsigned char* Base; // Base[Pos] is the byte at Pos
+    int32_t Pos;
+
+    static bool Covers(std::string_view Data, int32_t Pos)
+    {
+        return Pos >= 1 && Pos - 1 + LineReach <= static_cast<int64_t>(Data.size()) && Pos < MaxPosition - LineReach;
+    }
+    int32_t Byte() { return Base[Pos++]; }
+    int32_t WordBE()
+    {
+        Pos += 2;
+        return Base[Pos - 2] << 8 | Base[Pos - 1];
+    }
+    int32_t LongBE()
+    {
+        Pos += 4;
+        return static_cast<int32_t>(uint32_t(Base[Pos - 4]) << 24 | uint32_t(Base[Pos - 3]) << 16 | uint32_t(Base[Pos - 2]) << 8 | Base[Pos - 1]);
+    }
+    void Skip(int32_t Count) { Pos += Count; }
+    std::string_view ZeroEndedRun(int32_t Count)
+    {
+        const char* const Begin = reinterpret_cast<const char*>(Base + Pos);
+        const int32_t Kept = ZeroOffset(Begin, Count);
+        Pos += Kept + (Kept < Count ? 1 : 0);
+        return std::string_view(Begin, static_cast<std::size_t>(Kept));
+    }
+    // Offset of the first zero byte among the Count at Bytes, or Count; eight
+    // bytes at a time, the padding making the last block readable.
+    static int32_t ZeroOffset(const char* Bytes, int32_t Count)
+    {
+        for (int32_t At = 0; At < Count; At += 8) {
+            uint64_t Block;
+            std::memcpy(&Block, Bytes + At, 8);
+            const uint64_t Zeros = (Block - 0x0101010101010101ull) & ~Block & 0x8080808080808080ull;
+            if (Zeros != 0) {
+                // The lowest flag marks the first zero (the ones above it may be
+                // false), and the first byte in memory is the lowest in Block.
+                const uint64_t First = (Zeros & (0 - Zeros)) >> 7;
+                const int32_t Offset = At + static_cast<int32_t>((First * 0x0001020304050607ull) >> 56);
+                return std::min(Offset, Count);
+            }
+        }
+        return Count;
+    }
+};
+
+} // namespace
+
 // Inline: names and strings are the most common tokens after keywords.
-inline std::string_view TAMOSHandler::ReadName(TLineState& State, bool WithFlags, int32_t& Flags)
+template <class TCursor>
+inline std::string_view TAMOSHandler::ReadName(TLineState<TCursor>& State, bool WithFlags, int32_t& Flags)
 {
-    int32_t Length = ReadByte(Data, State.Pos);
+    int32_t Length = State.In.Byte();
     Length += Length & 1;
     if (WithFlags) {
-        Flags = ReadByte(Data, State.Pos);
+        Flags = State.In.Byte();
         State.WordCount += Length / 2 + 2;
     } else {
         State.WordCount += Length / 2 + 1;
     }
-    return TakeZeroEndedRun(Data, State.Pos, Length);
+    return State.In.ZeroEndedRun(Length);
 }
 
-inline void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
+template <class TCursor>
+inline void TAMOSHandler::DecodeName(TLineState<TCursor>& State, bool IsLabel)
 {
-    State.Pos = AdvancePosition(State.Pos, 2);
+    State.In.Skip(2);
     if (IsLabel)
         LineText.Append(State.Separator);
     int32_t Flags = 0;
     const std::string_view Name = ReadName(State, true, Flags);
-    std::transform(Name.begin(), Name.end(), LineText.Extend(Name.size()), UpperAscii);
+    LineText.AppendUpperPadded(Name.data(), Name.size());
     if (IsLabel)
         LineText.Append(": ");
     else if (Flags & 1)
@@ -649,12 +786,14 @@ inline void TAMOSHandler::DecodeName(TLineState& State, bool IsLabel)
         LineText.Append('$');
 }
 
-inline void TAMOSHandler::DecodeQuoted(TLineState& State, char Quote)
+template <class TCursor>
+inline void TAMOSHandler::DecodeQuoted(TLineState<TCursor>& State, char Quote)
 {
-    State.Pos = AdvancePosition(State.Pos, 1);
+    State.In.Skip(1);
     int32_t Flags = 0;
     LineText.Append(Quote);
-    LineText.Append(ReadName(State, false, Flags));
+    const std::string_view Text = ReadName(State, false, Flags);
+    LineText.AppendPadded(Text.data(), Text.size());
     LineText.Append(Quote);
 }
 
@@ -663,13 +802,34 @@ std::string_view TAMOSHandler::DecodeLine()
     // Built once the dictionary is complete, at the first line decoded after a registration.
     if (CodeTable.empty())
         BuildCodeTable();
-    TLineState State{ReadPos, ReadPos, 1, std::string_view("\r", Reformat ? 1 : 0)};
-    LineText.Start(LineFrontRoom);
-    const int32_t Length = ReadByte(Data, State.Pos);
-    const int32_t Indentation = ReadByte(Data, State.Pos);
+    LineText.Start(LineFrontRoom, LineRoom);
+    const std::string_view Separator("\r", Reformat ? 1 : 0);
+    int32_t Indentation = 0;
+    if (TInsideCursor::Covers(Data, ReadPos)) {
+        TLineState<TInsideCursor> State{{reinterpret_cast<const unsigned char*>(Data.data()) - 1, ReadPos}, ReadPos, 1, Separator};
+        Indentation = DecodeTokens(State);
+        ReadPos = State.In.Pos;
+    } else {
+        TLineState<TEdgeCursor> State{{Data, ReadPos}, ReadPos, 1, Separator};
+        Indentation = DecodeTokens(State);
+        ReadPos = State.In.Pos;
+    }
+    // The end of the source, or of the data when the stored length overstates it.
+    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
+        || ReadPos == MaxPosition)
+        Done = true;
+    FinishLine(Indentation);
+    return LineText.View();
+}
+
+template <class TCursor>
+int32_t TAMOSHandler::DecodeTokens(TLineState<TCursor>& State)
+{
+    const int32_t Length = State.In.Byte();
+    const int32_t Indentation = State.In.Byte();
     bool Decoding = true;
     while (Decoding && State.WordCount < Length) {
-        const int32_t Code = ReadWordBE(Data, State.Pos);
+        const int32_t Code = State.In.WordBE();
         ++State.WordCount;
         const TCodeEntry& Entry = CodeTable[static_cast<std::size_t>(Code)];
         char Digits[24];
@@ -679,7 +839,7 @@ std::string_view TAMOSHandler::DecodeLine()
             SkipInlineData(State, Entry.Increment, Entry.SkipBytes);
             break;
         case KindUnlisted:
-            DecodeUnlistedKeyword(State, Code);
+            DecodeUnlistedKeyword(Code, State.StartPos);
             break;
         case KindEndOfLine:
             Decoding = false;
@@ -692,7 +852,7 @@ std::string_view TAMOSHandler::DecodeLine()
             break;
         case KindBinary:
             LineText.Append("<%>");
-            LineText.Append(DecimalDigits(Digits, ReadLongBE(Data, State.Pos)));
+            LineText.Append(DecimalDigits(Digits, State.In.LongBE()));
             State.WordCount += 2;
             break;
         case KindDoubleQuoted:
@@ -704,12 +864,12 @@ std::string_view TAMOSHandler::DecodeLine()
         case KindHexadecimal: {
             char HexBuffer[8];
             LineText.Append('$');
-            LineText.Append(HexDigits(HexBuffer, static_cast<uint32_t>(ReadLongBE(Data, State.Pos)), 4));
+            LineText.Append(HexDigits(HexBuffer, static_cast<uint32_t>(State.In.LongBE()), 4));
             State.WordCount += 2;
             break;
         }
         case KindDecimal:
-            LineText.Append(DecimalDigits(Digits, ReadLongBE(Data, State.Pos)));
+            LineText.Append(DecimalDigits(Digits, State.In.LongBE()));
             State.WordCount += 2;
             break;
         case KindFloat:
@@ -720,23 +880,17 @@ std::string_view TAMOSHandler::DecodeLine()
             break;
         case KindProcedure:
             // A 32-bit value, a 16-bit value and two bytes, none of them listed.
-            State.Pos = AdvancePosition(State.Pos, 8);
+            State.In.Skip(8);
             State.WordCount += 4;
             LineText.Append(State.Separator);
             LineText.Append("Procedure ");
             break;
         case KindComment:
-            DecodeComment(State, Code, FindToken(Code));
+            DecodeComment(State, Code);
             break;
         }
     }
-    ReadPos = State.Pos;
-    // The end of the source, or of the data when the stored length overstates it.
-    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
-        || ReadPos == MaxPosition)
-        Done = true;
-    FinishLine(Indentation);
-    return LineText.View();
+    return Indentation;
 }
 
 void TAMOSHandler::FinishLine(int32_t Indentation)
@@ -752,33 +906,36 @@ void TAMOSHandler::FinishLine(int32_t Indentation)
         LineText.Prepend(static_cast<std::size_t>(Indentation - 1), ' ');
 }
 
-void TAMOSHandler::DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token)
+template <class TCursor>
+void TAMOSHandler::DecodeComment(TLineState<TCursor>& State, int32_t Code)
 {
-    if (Token != nullptr)
+    if (const TAMOSToken* Token = FindToken(Code))
         LineText.Append(Token->Text);
     else
         LineText.Append(GetTableTokenName(Code));
-    State.Pos = AdvancePosition(State.Pos, 1);
+    State.In.Skip(1);
     int32_t Flags = 0;
     LineText.Append(Trimmed(ReadName(State, false, Flags)));
 }
 
-void TAMOSHandler::DecodeFloatConstant(TLineState& State)
+template <class TCursor>
+void TAMOSHandler::DecodeFloatConstant(TLineState<TCursor>& State)
 {
     uint8_t Bytes[4];
     for (uint8_t& Byte : Bytes)
-        Byte = static_cast<uint8_t>(ReadByte(Data, State.Pos));
+        Byte = static_cast<uint8_t>(State.In.Byte());
     LineText.Append(FormatFloat(DecodeFloat(Bytes)));
     State.WordCount += 2;
 }
 
-void TAMOSHandler::SkipInlineData(TLineState& State, uint8_t Increment, uint8_t SkipBytes)
+template <class TCursor>
+void TAMOSHandler::SkipInlineData(TLineState<TCursor>& State, uint8_t Increment, uint8_t SkipBytes)
 {
-    State.Pos = AdvancePosition(State.Pos, SkipBytes);
+    State.In.Skip(SkipBytes);
     State.WordCount += Increment;
 }
 
-void TAMOSHandler::DecodeUnlistedKeyword(TLineState& State, int32_t Code)
+void TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos)
 {
     const std::string Name = GetTableTokenName(Code);
     if (!Name.empty()) {
@@ -794,14 +951,15 @@ void TAMOSHandler::DecodeUnlistedKeyword(TLineState& State, int32_t Code)
     LineText.Append("<Unknown Token ");
     LineText.Append(HexDigits(Digits, static_cast<uint32_t>(Code), 4));
     LineText.Append('>');
-    ReportUnknown(State);
+    ReportUnknown(StartPos);
 }
 
-bool TAMOSHandler::DecodeExtension(TLineState& State)
+template <class TCursor>
+bool TAMOSHandler::DecodeExtension(TLineState<TCursor>& State)
 {
-    const int32_t Extension = ReadByte(Data, State.Pos);
-    State.Pos = AdvancePosition(State.Pos, 1);
-    const int32_t Key = Extension * 65536 + ReadWordBE(Data, State.Pos);
+    const int32_t Extension = State.In.Byte();
+    State.In.Skip(1);
+    const int32_t Key = Extension * 65536 + State.In.WordBE();
     if (Key == CompiledCodeKey) {
         Out << "<Compiled code>\n";
         Done = true;
@@ -817,14 +975,14 @@ bool TAMOSHandler::DecodeExtension(TLineState& State)
     LineText.Append("<Unknown Extended ");
     LineText.Append(HexDigits(Digits, static_cast<uint32_t>(Key), 6));
     LineText.Append('>');
-    ReportUnknown(State);
+    ReportUnknown(State.StartPos);
     return true;
 }
 
-void TAMOSHandler::ReportUnknown(const TLineState& State)
+void TAMOSHandler::ReportUnknown(int32_t StartPos)
 {
     if (!BreakOnError)
         return;
-    Out << LineText.View() << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(State.StartPos), 8) << '\n';
+    Out << LineText.View() << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(StartPos), 8) << '\n';
     Done = true;
 }

@@ -61,34 +61,52 @@ std::size_t TidyText(char* Text, std::size_t Size);
 
 // The text of the line being decoded, in one buffer that keeps room in front
 // of it, so that the line number and the indentation, known only as prefixes,
-// are written without moving the text. Appends are inline: the decoder makes
-// several per token.
+// are written without moving the text. Appends are inline and unchecked, the
+// room for a whole line being made at its start: the decoder makes several
+// per token.
 class TLineText {
 public:
     static constexpr std::size_t ShortCopy = 16;
 
-    TLineText();
-    // Empties the text; it starts after Front bytes of room.
-    void Start(std::size_t Front) { Begin = End = Front; }
+    // Empties the text, which starts after Front bytes of room and may then
+    // grow by Room bytes, whatever the appends read or write past their ends.
+    void Start(std::size_t Front, std::size_t Room)
+    {
+        if (Front + Room > Capacity)
+            Reserve(Front + Room);
+        Begin = End = Front;
+    }
     // Room for Size more bytes of text, which the caller fills.
     char* Extend(std::size_t Size)
     {
-        if (Size > Capacity - End)
-            Grow(Size);
         End += Size;
         return &Buffer[End - Size];
     }
     void Append(const char* Bytes, std::size_t Size) { std::memcpy(Extend(Size), Bytes, Size); }
     // Append for bytes that may be read ShortCopy bytes far, whatever Size is:
-    // a short run is then copied as one fixed block, without a call.
+    // a short run is then copied as one fixed block, without a call. Writes
+    // as far.
     void AppendPadded(const char* Bytes, std::size_t Size)
     {
-        if (ShortCopy + Size > Capacity - End)
-            Grow(ShortCopy + Size);
         if (Size <= ShortCopy)
             std::memcpy(&Buffer[End], Bytes, ShortCopy);
         else
             std::memcpy(&Buffer[End], Bytes, Size);
+        End += Size;
+    }
+    // AppendPadded that turns a to z into capitals, eight bytes at a time.
+    void AppendUpperPadded(const char* Bytes, std::size_t Size)
+    {
+        for (std::size_t At = 0; At < Size; At += 8) {
+            uint64_t Block;
+            std::memcpy(&Block, Bytes + At, 8);
+            // Per byte: the high bit of Lower is set for a to z only (no
+            // carry crosses a byte: each sum stays below 0x100).
+            const uint64_t Low7 = Block & 0x7F7F7F7F7F7F7F7Full;
+            const uint64_t Lower = (Low7 + 0x1F1F1F1F1F1F1F1Full) & ~(Low7 + 0x0505050505050505ull) & ~Block & 0x8080808080808080ull;
+            Block ^= Lower >> 2;
+            std::memcpy(&Buffer[End + At], &Block, 8);
+        }
         End += Size;
     }
     void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
@@ -104,10 +122,10 @@ public:
     std::string_view View() const { return std::string_view(&Buffer[Begin], End - Begin); }
 
 private:
-    void Grow(std::size_t Size);
+    void Reserve(std::size_t Size);
 
     std::unique_ptr<char[]> Buffer;
-    std::size_t Capacity;
+    std::size_t Capacity = 0;
     std::size_t Begin = 0;
     std::size_t End = 0;
 };
@@ -145,9 +163,10 @@ public:
     bool TableLoaded = false;
 
 private:
-    // Working state of one DecodeLine call.
+    // Working state of one DecodeLine call; In reads the line's bytes.
+    template <class TCursor>
     struct TLineState {
-        int32_t Pos;
+        TCursor In;
         int32_t StartPos;
         int32_t WordCount;
         std::string_view Separator;
@@ -167,19 +186,29 @@ private:
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
     // Fills CodeTable from the dictionary as it stands.
     void BuildCodeTable();
-    // The name or string at State.Pos; it lies in Data.
-    std::string_view ReadName(TLineState& State, bool WithFlags, int32_t& Flags);
-    void DecodeName(TLineState& State, bool IsLabel);
-    void DecodeQuoted(TLineState& State, char Quote);
-    void DecodeComment(TLineState& State, int32_t Code, const TAMOSToken* Token);
-    void DecodeFloatConstant(TLineState& State);
-    // A keyword without a dictionary text: named by the token table, or unknown.
-    void DecodeUnlistedKeyword(TLineState& State, int32_t Code);
+    // The tokens of the line, up to its stated length or its end; gives its indentation.
+    template <class TCursor>
+    int32_t DecodeTokens(TLineState<TCursor>& State);
+    // The name or string at the cursor; it lies in Data.
+    template <class TCursor>
+    std::string_view ReadName(TLineState<TCursor>& State, bool WithFlags, int32_t& Flags);
+    template <class TCursor>
+    void DecodeName(TLineState<TCursor>& State, bool IsLabel);
+    template <class TCursor>
+    void DecodeQuoted(TLineState<TCursor>& State, char Quote);
+    template <class TCursor>
+    void DecodeComment(TLineState<TCursor>& State, int32_t Code);
+    template <class TCursor>
+    void DecodeFloatConstant(TLineState<TCursor>& State);
     // False when the line must end at once (compiled code).
-    bool DecodeExtension(TLineState& State);
+    template <class TCursor>
+    bool DecodeExtension(TLineState<TCursor>& State);
     // Moves past a keyword's inline data, which is not listed.
-    void SkipInlineData(TLineState& State, uint8_t Increment, uint8_t SkipBytes);
-    void ReportUnknown(const TLineState& State);
+    template <class TCursor>
+    void SkipInlineData(TLineState<TCursor>& State, uint8_t Increment, uint8_t SkipBytes);
+    // A keyword without a dictionary text: named by the token table, or unknown.
+    void DecodeUnlistedKeyword(int32_t Code, int32_t StartPos);
+    void ReportUnknown(int32_t StartPos);
     void FinishLine(int32_t Indentation);
     // The line's text with its line number in front.
     std::string_view NumberedLine(int32_t Counter);
@@ -205,5 +234,7 @@ private:
     std::vector<TCodeEntry> CodeTable;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;
+    // What one line may add to LineText at most, padding included.
+    std::size_t LineRoom = 0;
     TLineText LineText;
 };
