@@ -102,10 +102,21 @@ std::string_view DecimalDigits(char (&Buffer)[24], int64_t Value)
     char* const End = Buffer + sizeof Buffer;
     char* Start = End;
     uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
-    do {
-        *--Start = static_cast<char>('0' + Magnitude % 10);
-        Magnitude /= 10;
-    } while (Magnitude != 0);
+    // Two digits at a time: most numbers in a program are below a hundred.
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    while (Magnitude >= 100) {
+        Start -= 2;
+        std::memcpy(Start, &Pairs[Magnitude % 100 * 2], 2);
+        Magnitude /= 100;
+    }
+    if (Magnitude >= 10) {
+        Start -= 2;
+        std::memcpy(Start, &Pairs[Magnitude * 2], 2);
+    } else {
+        *--Start = static_cast<char>('0' + Magnitude);
+    }
     if (Value < 0)
         *--Start = '-';
     return std::string_view(Start, static_cast<std::size_t>(End - Start));
@@ -190,23 +201,41 @@ bool RoundDigits(std::string& Digits, std::size_t Keep)
 constexpr int SignificantDigits = 8;
 constexpr int Decimals = 2;
 
-// M * 2^K (M below 2^24) times 100, rounded half up, when M * 2^K is below a
-// million: with at most six digits before the point both decimals are kept,
-// and whole-number arithmetic gives the exact rounding. None for larger values.
-std::optional<uint64_t> RoundedHundredths(uint32_t M, int K)
+// M * 2^K (M below 2^24) with Places decimals (at most two) as a whole
+// number, rounded half up, when M * 2^K is below Limit; none otherwise. With
+// Limit at most 10^(8 - Places), eight significant digits keep all Places
+// decimals, so whole-number arithmetic gives the exact rounding.
+std::optional<uint64_t> FixedPoint(uint32_t M, int K, uint64_t Limit, int Places)
 {
+    const uint64_t Scale = Places == 2 ? 100 : Places == 1 ? 10 : 1;
     if (K >= 0) {
-        if (K > 20 || (uint64_t(M) << K) >= 1000000)
+        if (K > 40 || (uint64_t(M) << K) >= Limit)
             return std::nullopt;
-        return (uint64_t(M) << K) * 100;
+        return (uint64_t(M) << K) * Scale;
     }
     const int Shift = -K;
-    // Beyond 2^40 the million bound holds and 100 * M < 2^31 rounds to 0.
+    // Beyond 2^40 the limit holds and 100 * M < 2^31 rounds to 0.
     if (Shift >= 40)
         return 0;
-    if (uint64_t(M) >= (uint64_t(1000000) << Shift))
+    if (uint64_t(M) >= (Limit << Shift))
         return std::nullopt;
-    return (uint64_t(M) * 100 + (uint64_t(1) << (Shift - 1))) >> Shift;
+    return (uint64_t(M) * Scale + (uint64_t(1) << (Shift - 1))) >> Shift;
+}
+
+// A fixed-point value with Places decimals, as the listing writes it: two decimals.
+std::string FixedText(bool Negative, uint64_t Scaled, int Places)
+{
+    const uint64_t Scale = Places == 2 ? 100 : Places == 1 ? 10 : 1;
+    char Buffer[24];
+    std::string Text = Negative && Scaled != 0 ? "-" : "";
+    Text += DecimalDigits(Buffer, static_cast<int64_t>(Scaled / Scale));
+    Text += '.';
+    if (Places == 2)
+        Text += static_cast<char>('0' + Scaled / 10 % 10);
+    if (Places >= 1)
+        Text += static_cast<char>('0' + Scaled % 10);
+    Text.append(static_cast<std::size_t>(2 - Places), '0');
+    return Text;
 }
 
 // Significant digits (first one not zero) and the number of them before the point.
@@ -367,14 +396,22 @@ std::string FormatFloat(float Value)
     }
     if (Mantissa == 0)
         return "0.00";
-    if (const std::optional<uint64_t> Hundredths = RoundedHundredths(Mantissa, Exponent)) {
-        std::string Text = Negative && *Hundredths != 0 ? "-" : "";
-        char Digits[24];
-        Text += DecimalDigits(Digits, static_cast<int64_t>(*Hundredths / 100));
-        Text += '.';
-        Text += static_cast<char>('0' + *Hundredths / 10 % 10);
-        Text += static_cast<char>('0' + *Hundredths % 10);
-        return Text;
+    // Below ten million every digit before the point is kept, and as many
+    // decimals as eight significant digits leave, at most two.
+    if (const std::optional<uint64_t> Hundredths = FixedPoint(Mantissa, Exponent, 1000000, 2))
+        return FixedText(Negative, *Hundredths, 2);
+    if (const std::optional<uint64_t> Tenths = FixedPoint(Mantissa, Exponent, 10000000, 1))
+        return FixedText(Negative, *Tenths, 1);
+    if (const std::optional<uint64_t> Units = FixedPoint(Mantissa, Exponent, 100000000, 0))
+        return FixedText(Negative, *Units, 0);
+    // A whole number from there on; eight significant digits in scientific notation.
+    if (Exponent >= 0 && Exponent <= 39) {
+        char Buffer[24];
+        std::string Digits(DecimalDigits(Buffer, static_cast<int64_t>(uint64_t(Mantissa) << Exponent)));
+        int IntegerDigits = static_cast<int>(Digits.size());
+        if (RoundDigits(Digits, SignificantDigits))
+            ++IntegerDigits;
+        return Scientific(Negative, Digits, IntegerDigits);
     }
     TDecimal Exact = ExactDecimal(Mantissa, Exponent);
     std::string Digits = Exact.Digits;
