@@ -96,30 +96,35 @@ std::string Hex(uint32_t Value, int Digits)
     return std::string(HexDigits(Buffer, Value, Digits));
 }
 
-// Value in decimal, "-" in front when negative; written from the end of Buffer.
-std::string_view DecimalDigits(char (&Buffer)[24], int64_t Value)
+// Value in decimal, "-" in front when negative, written to Out (room for 20
+// bytes); gives the size.
+std::size_t WriteDecimal(char* Out, int64_t Value)
 {
-    char* const End = Buffer + sizeof Buffer;
-    char* Start = End;
     uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
-    // Two digits at a time: most numbers in a program are below a hundred.
+    std::size_t Size = 1;
+    for (uint64_t Bound = 10; Size < 20 && Magnitude >= Bound; Bound *= 10)
+        ++Size;
+    if (Value < 0) {
+        *Out++ = '-';
+        ++Size;
+    }
+    // Two digits at a time, from the last: most numbers in a program are below a hundred.
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
+    char* At = Out + (Value < 0 ? Size - 1 : Size);
     while (Magnitude >= 100) {
-        Start -= 2;
-        std::memcpy(Start, &Pairs[Magnitude % 100 * 2], 2);
+        At -= 2;
+        std::memcpy(At, &Pairs[Magnitude % 100 * 2], 2);
         Magnitude /= 100;
     }
     if (Magnitude >= 10) {
-        Start -= 2;
-        std::memcpy(Start, &Pairs[Magnitude * 2], 2);
+        At -= 2;
+        std::memcpy(At, &Pairs[Magnitude * 2], 2);
     } else {
-        *--Start = static_cast<char>('0' + Magnitude);
+        *--At = static_cast<char>('0' + Magnitude);
     }
-    if (Value < 0)
-        *--Start = '-';
-    return std::string_view(Start, static_cast<std::size_t>(End - Start));
+    return Size;
 }
 
 // Room in front of a line's text for its indentation (at most 254 blanks) and
@@ -222,50 +227,54 @@ std::optional<uint64_t> FixedPoint(uint32_t M, int K, uint64_t Limit, int Places
     return (uint64_t(M) * Scale + (uint64_t(1) << (Shift - 1))) >> Shift;
 }
 
-// A fixed-point value with Places decimals, as the listing writes it: two decimals.
-std::string FixedText(bool Negative, uint64_t Scaled, int Places)
+// Room for any text WriteFloat writes.
+constexpr std::size_t FloatTextRoom = 48;
+
+// A fixed-point value with Places decimals, as the listing writes it, with
+// two decimals, to Out; gives the size.
+std::size_t WriteFixed(char* Out, bool Negative, uint64_t Scaled, int Places)
 {
     const uint64_t Scale = Places == 2 ? 100 : Places == 1 ? 10 : 1;
-    char Buffer[24];
-    std::string Text = Negative && Scaled != 0 ? "-" : "";
-    Text += DecimalDigits(Buffer, static_cast<int64_t>(Scaled / Scale));
-    Text += '.';
+    char* At = Out;
+    if (Negative && Scaled != 0)
+        *At++ = '-';
+    At += WriteDecimal(At, static_cast<int64_t>(Scaled / Scale));
+    *At++ = '.';
     if (Places == 2)
-        Text += static_cast<char>('0' + Scaled / 10 % 10);
+        *At++ = static_cast<char>('0' + Scaled / 10 % 10);
     if (Places >= 1)
-        Text += static_cast<char>('0' + Scaled % 10);
-    Text.append(static_cast<std::size_t>(2 - Places), '0');
-    return Text;
+        *At++ = static_cast<char>('0' + Scaled % 10);
+    for (int Pad = Places; Pad < 2; ++Pad)
+        *At++ = '0';
+    return static_cast<std::size_t>(At - Out);
 }
 
-// Significant digits (first one not zero) and the number of them before the point.
-std::string Scientific(bool Negative, const std::string& Digits, int IntegerDigits)
+// Significant digits (first one not zero) and the number of them before the
+// point, in scientific notation, to Out; gives the size.
+std::size_t WriteScientific(char* Out, bool Negative, const std::string& Digits, int IntegerDigits)
 {
     std::size_t Kept = std::min<std::size_t>(Digits.size(), SignificantDigits);
     while (Kept > 1 && Digits[Kept - 1] == '0')
         --Kept;
-    char Text[48];
-    char* Out = Text;
+    char* At = Out;
     if (Negative)
-        *Out++ = '-';
-    *Out++ = Digits[0];
+        *At++ = '-';
+    *At++ = Digits[0];
     if (Kept > 1) {
-        *Out++ = '.';
-        Out = std::copy(Digits.begin() + 1, Digits.begin() + static_cast<std::ptrdiff_t>(Kept), Out);
+        *At++ = '.';
+        At = std::copy(Digits.begin() + 1, Digits.begin() + static_cast<std::ptrdiff_t>(Kept), At);
     }
-    *Out++ = 'E';
-    char Buffer[24];
-    const std::string_view Exponent = DecimalDigits(Buffer, IntegerDigits - 1);
+    *At++ = 'E';
     // At least two characters, as printf's "%02d" gives them.
-    if (Exponent.size() < 2)
-        *Out++ = '0';
-    Out = std::copy(Exponent.begin(), Exponent.end(), Out);
+    if (IntegerDigits - 1 >= 0 && IntegerDigits - 1 < 10)
+        *At++ = '0';
+    At += WriteDecimal(At, IntegerDigits - 1);
     // A lone digit still shows a point.
     if (Kept == 1) {
-        *Out++ = '.';
-        *Out++ = '0';
+        *At++ = '.';
+        *At++ = '0';
     }
-    return std::string(Text, Out);
+    return static_cast<std::size_t>(At - Out);
 }
 
 } // namespace
@@ -345,12 +354,6 @@ void TLineText::Reserve(std::size_t Size)
     Capacity = Size;
 }
 
-void TLineText::Prepend(std::size_t Count, char C)
-{
-    Begin -= Count;
-    std::memset(&Buffer[Begin], C, Count);
-}
-
 void TLineText::Prepend(std::string_view Bytes)
 {
     Begin -= Bytes.size();
@@ -379,7 +382,10 @@ float DecodeFloat(const uint8_t Bytes[4])
     return Value;
 }
 
-std::string FormatFloat(float Value)
+namespace {
+
+// FormatFloat's text, to Out (FloatTextRoom bytes); gives the size.
+std::size_t WriteFloat(char* Out, float Value)
 {
     // Value as Mantissa * 2^Exponent, Mantissa of 24 bits: read off the bits of
     // a normal float, else from frexp.
@@ -395,23 +401,23 @@ std::string FormatFloat(float Value)
         Exponent -= 24;
     }
     if (Mantissa == 0)
-        return "0.00";
+        return WriteFixed(Out, false, 0, 2);
     // Below ten million every digit before the point is kept, and as many
     // decimals as eight significant digits leave, at most two.
     if (const std::optional<uint64_t> Hundredths = FixedPoint(Mantissa, Exponent, 1000000, 2))
-        return FixedText(Negative, *Hundredths, 2);
+        return WriteFixed(Out, Negative, *Hundredths, 2);
     if (const std::optional<uint64_t> Tenths = FixedPoint(Mantissa, Exponent, 10000000, 1))
-        return FixedText(Negative, *Tenths, 1);
+        return WriteFixed(Out, Negative, *Tenths, 1);
     if (const std::optional<uint64_t> Units = FixedPoint(Mantissa, Exponent, 100000000, 0))
-        return FixedText(Negative, *Units, 0);
+        return WriteFixed(Out, Negative, *Units, 0);
     // A whole number from there on; eight significant digits in scientific notation.
     if (Exponent >= 0 && Exponent <= 39) {
         char Buffer[24];
-        std::string Digits(DecimalDigits(Buffer, static_cast<int64_t>(uint64_t(Mantissa) << Exponent)));
+        std::string Digits(Buffer, WriteDecimal(Buffer, static_cast<int64_t>(uint64_t(Mantissa) << Exponent)));
         int IntegerDigits = static_cast<int>(Digits.size());
         if (RoundDigits(Digits, SignificantDigits))
             ++IntegerDigits;
-        return Scientific(Negative, Digits, IntegerDigits);
+        return WriteScientific(Out, Negative, Digits, IntegerDigits);
     }
     TDecimal Exact = ExactDecimal(Mantissa, Exponent);
     std::string Digits = Exact.Digits;
@@ -426,18 +432,27 @@ std::string FormatFloat(float Value)
     if (IntegerDigits > SignificantDigits) {
         if (RoundDigits(Digits, SignificantDigits))
             ++IntegerDigits;
-        return Scientific(Negative, Digits, IntegerDigits);
+        return WriteScientific(Out, Negative, Digits, IntegerDigits);
     }
     const int Kept = std::min(Decimals, SignificantDigits - IntegerDigits);
     if (RoundDigits(Digits, static_cast<std::size_t>(IntegerDigits + Kept)))
         ++IntegerDigits;
     if (IntegerDigits > SignificantDigits)
-        return Scientific(Negative, Digits, IntegerDigits);
+        return WriteScientific(Out, Negative, Digits, IntegerDigits);
     std::string Integer = IntegerDigits > 0 ? Digits.substr(0, IntegerDigits) : "0";
     std::string Fractional = Digits.substr(IntegerDigits);
     Fractional.resize(Decimals, '0');
     bool IsZero = Digits.find_first_not_of('0') == std::string::npos;
-    return (Negative && !IsZero ? "-" : "") + Integer + "." + Fractional;
+    const std::string Text = (Negative && !IsZero ? "-" : "") + Integer + "." + Fractional;
+    return static_cast<std::size_t>(std::copy(Text.begin(), Text.end(), Out) - Out);
+}
+
+} // namespace
+
+std::string FormatFloat(float Value)
+{
+    char Text[FloatTextRoom];
+    return std::string(Text, WriteFloat(Text, Value));
 }
 
 std::size_t TidyText(char* const Bytes, const std::size_t Size)
@@ -692,7 +707,7 @@ std::string_view TAMOSHandler::NumberedLine(int32_t Counter)
 {
     // "%.5d  ": at least five digits, then two blanks.
     char Digits[24];
-    const std::string_view Number = DecimalDigits(Digits, Counter);
+    const std::string_view Number(Digits, WriteDecimal(Digits, Counter));
     LineText.Prepend("  ");
     LineText.Prepend(Number);
     if (Number.size() < 5)
@@ -847,7 +862,7 @@ std::string_view TAMOSHandler::DecodeLine()
         Indentation = DecodeTokens(State);
         ReadPos = State.In.Pos;
     } else {
-        TLineState<TEdgeCursor> State{{Data, ReadPos}, ReadPos, 1, Separator};
+        TLineState<TEdgeCursor> State{{Data, ReadPos, {}}, ReadPos, 1, Separator};
         Indentation = DecodeTokens(State);
         ReadPos = State.In.Pos;
     }
@@ -869,11 +884,14 @@ int32_t TAMOSHandler::DecodeTokens(TLineState<TCursor>& State)
         const int32_t Code = State.In.WordBE();
         ++State.WordCount;
         const TCodeEntry& Entry = CodeTable[static_cast<std::size_t>(Code)];
-        char Digits[24];
-        switch (Entry.Kind) {
-        case KindKeyword:
+        // Keywords, the most common tokens, on a path of their own.
+        if (Entry.Kind == KindKeyword) {
             LineText.AppendPadded(Entry.Text, Entry.Size);
             SkipInlineData(State, Entry.Increment, Entry.SkipBytes);
+            continue;
+        }
+        switch (Entry.Kind) {
+        case KindKeyword:
             break;
         case KindUnlisted:
             DecodeUnlistedKeyword(Code, State.StartPos);
@@ -889,7 +907,7 @@ int32_t TAMOSHandler::DecodeTokens(TLineState<TCursor>& State)
             break;
         case KindBinary:
             LineText.Append("<%>");
-            LineText.Append(DecimalDigits(Digits, State.In.LongBE()));
+            LineText.Keep(WriteDecimal(LineText.Free(), State.In.LongBE()));
             State.WordCount += 2;
             break;
         case KindDoubleQuoted:
@@ -906,7 +924,7 @@ int32_t TAMOSHandler::DecodeTokens(TLineState<TCursor>& State)
             break;
         }
         case KindDecimal:
-            LineText.Append(DecimalDigits(Digits, State.In.LongBE()));
+            LineText.Keep(WriteDecimal(LineText.Free(), State.In.LongBE()));
             State.WordCount += 2;
             break;
         case KindFloat:
@@ -961,7 +979,7 @@ void TAMOSHandler::DecodeFloatConstant(TLineState<TCursor>& State)
     uint8_t Bytes[4];
     for (uint8_t& Byte : Bytes)
         Byte = static_cast<uint8_t>(State.In.Byte());
-    LineText.Append(FormatFloat(DecodeFloat(Bytes)));
+    LineText.Keep(WriteFloat(LineText.Free(), DecodeFloat(Bytes)));
     State.WordCount += 2;
 }
 

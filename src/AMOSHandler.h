@@ -67,6 +67,7 @@ std::size_t TidyText(char* Text, std::size_t Size);
 class TLineText {
 public:
     static constexpr std::size_t ShortCopy = 16;
+    static constexpr std::size_t ShortPrefix = 32;
 
     // Empties the text, which starts after Front bytes of room and may then
     // grow by Room bytes, whatever the appends read or write past their ends.
@@ -76,6 +77,9 @@ public:
             Reserve(Front + Room);
         Begin = End = Front;
     }
+    // The room after the text: bytes written there join it through Keep.
+    char* Free() { return &Buffer[End]; }
+    void Keep(std::size_t Size) { End += Size; }
     // Room for Size more bytes of text, which the caller fills.
     char* Extend(std::size_t Size)
     {
@@ -112,7 +116,15 @@ public:
     void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
     void Append(char C) { Append(&C, 1); }
     // Count bytes of C in front of the text; at most the room left there.
-    void Prepend(std::size_t Count, char C);
+    void Prepend(std::size_t Count, char C)
+    {
+        // A short run as one fixed block that ends at the text, the room in front taking the rest.
+        if (Count <= ShortPrefix && Begin >= ShortPrefix)
+            std::memset(&Buffer[Begin - ShortPrefix], C, ShortPrefix);
+        else
+            std::memset(&Buffer[Begin - Count], C, Count);
+        Begin -= Count;
+    }
     // Bytes in front of the text; at most the room left there.
     void Prepend(std::string_view Bytes);
     char* Text() { return &Buffer[Begin]; }
