@@ -96,35 +96,35 @@ std::string Hex(uint32_t Value, int Digits)
     return std::string(HexDigits(Buffer, Value, Digits));
 }
 
-// Value in decimal, "-" in front when negative, written to Out (room for 20
-// bytes); gives the size.
+// Value in decimal, "-" in front when negative, written to Out, which must
+// have room for 20 bytes (the longest); gives the size.
 std::size_t WriteDecimal(char* Out, int64_t Value)
 {
+    constexpr std::size_t Longest = 20;
+    // Written from the end, then moved as one block of fixed size.
+    char Digits[2 * Longest];
+    char* const End = Digits + Longest;
+    char* Start = End;
     uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
-    std::size_t Size = 1;
-    for (uint64_t Bound = 10; Size < 20 && Magnitude >= Bound; Bound *= 10)
-        ++Size;
-    if (Value < 0) {
-        *Out++ = '-';
-        ++Size;
-    }
-    // Two digits at a time, from the last: most numbers in a program are below a hundred.
+    // Two digits at a time: most numbers in a program are below a hundred.
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
-    char* At = Out + (Value < 0 ? Size - 1 : Size);
     while (Magnitude >= 100) {
-        At -= 2;
-        std::memcpy(At, &Pairs[Magnitude % 100 * 2], 2);
+        Start -= 2;
+        std::memcpy(Start, &Pairs[Magnitude % 100 * 2], 2);
         Magnitude /= 100;
     }
     if (Magnitude >= 10) {
-        At -= 2;
-        std::memcpy(At, &Pairs[Magnitude * 2], 2);
+        Start -= 2;
+        std::memcpy(Start, &Pairs[Magnitude * 2], 2);
     } else {
-        *--At = static_cast<char>('0' + Magnitude);
+        *--Start = static_cast<char>('0' + Magnitude);
     }
-    return Size;
+    if (Value < 0)
+        *--Start = '-';
+    std::memcpy(Out, Start, Longest);
+    return static_cast<std::size_t>(End - Start);
 }
 
 // Room in front of a line's text for its indentation (at most 254 blanks) and
