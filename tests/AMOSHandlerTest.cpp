@@ -263,6 +263,60 @@ TEST_F(Converter, WordCountOfEveryPayloadEndsALineWithoutItsEndCode)
     }
 }
 
+// Records far from the end of the source are read without a check at every
+// token, and names and strings eight bytes at a time; those near it with
+// checks, and reads past the end give zeros. Each record must decode the
+// same either way: placed in front of enough zeros, a source must give the
+// lines it gives on its own, however its records are cut or garbled.
+TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
+{
+    using namespace Amos;
+    std::string Names;
+    for (int Size = 1; Size <= 24; ++Size)
+        Names += Line(Name(0x0006, std::string("abcdefghijklmnopqrstuvwxyz").substr(0, Size), Size % 4)
+                      + Text(0x0026, std::string(Size, 'q')) + Name(0x0006, std::string(Size, 'r')) + Word(0x0BAE));
+    std::string Zeros;
+    for (int At = 0; At < 17; ++At)
+        Zeros += Line(Name(0x0006, std::string(At, 'z') + std::string(1, '\0') + "tail") + Text(0x002E, std::string(At, 'x') + std::string(1, '\0') + "tail"));
+    const std::string Mixed = Line(Word(0x0BAE) + Decimal(-12345) + Hexadecimal(0x1F) + Binary(7) + Float({0xC9, 0x0F, 0xDB, 0x42}))
+        + Line(WithData(0x023C, 2) + Name(0x0006, "i") + Word(0xFFA2) + Decimal(1) + Word(0x0244) + Decimal(10), 3)
+        + Line(Procedure() + Name(0x0006, "hello", 2)) + Line(Name(0x000C, "start") + Text(0x064A, "  a note  "))
+        + Line(Extension(1, 0x002C) + Extension(3, 0x0012) + Word(0x0BAD) + Word(0x0652) + Bytes({0, 3}) + "hey" + Bytes({0}));
+    const std::string LongName = Line(Name(0x0006, std::string(255, 'n')) + Text(0x0026, std::string(255, 's')));
+    const struct {
+        const char* What;
+        std::string Source;
+    } Cases[] = {
+        {"names and strings of every length to 24", Names},
+        {"zero bytes inside names and strings", Zeros},
+        {"every kind of token", Mixed},
+        {"255-byte name and string", LongName},
+        {"a name cut by the end", Mixed + Word(0x0A01) + Name(0x0006, "cutoff").substr(0, 8)},
+        {"a string cut by the end", Mixed + Word(0x0A01) + Text(0x0026, std::string(40, 'c')).substr(0, 20)},
+        {"inline data past the end", Mixed + Word(0x0301) + Word(0x0290) + Bytes({0})},
+        {"a float cut in two", Mixed + Word(0x0401) + Float({1, 2, 3, 0x41}).substr(0, 4)},
+        {"length byte larger than the record", Bytes({255, 1}) + Word(0x0BAE) + Name(0x0006, "x")},
+    };
+    for (const auto& Case : Cases) {
+        for (bool Reformat : {false, true}) {
+            std::ostringstream NearOut, FarOut;
+            TAMOSHandler Near(NearOut), Far(FarOut);
+            for (TAMOSHandler* Handler : {&Near, &Far}) {
+                Handler->GenerateTokenTable();
+                Handler->Reformat = Reformat;
+            }
+            // The stored length runs to the end of the data, so only the data ends the listing.
+            const std::string FileBytes = File(Case.Source, "AMOS Basic V1.34", 0x7FFFFFFF);
+            ASSERT_TRUE(Near.ReadSource("near.amos", FileBytes));
+            ASSERT_TRUE(Far.ReadSource("far.amos", FileBytes + std::string(1 << 17, '\0')));
+            const Lines Listing = Near.Detokenize().Lines();
+            for (std::size_t I = 0; I < Listing.size(); ++I)
+                ASSERT_EQ(std::string(Far.DecodeLine()), Listing[I]) << Case.What << ", line " << I + 1 << (Reformat ? ", /r" : "");
+            EXPECT_EQ(FarOut.str(), NearOut.str()) << Case.What;
+        }
+    }
+}
+
 TEST_F(Converter, UnknownTokensWithoutBreakOnError)
 {
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown)) + Line(Word(Cls))),
