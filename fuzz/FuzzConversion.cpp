@@ -6,22 +6,33 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::ostringstream Messages;
+// What the far converters say is not looked at.
+std::ostringstream FarMessages;
+
+// Zeros after the input, enough for every line of it to lie far from the end.
+const std::string Zeros(1 << 17, '\0');
 
 // One converter with the built-in keyword table and one without, made once
 // (a converter is costly to create) and reused as the program reuses its one
 // converter for every input file: each run sets all the state it depends on.
-TAMOSHandler& Converter(bool BuiltInTable)
+// The far ones decode the input placed in front of Zeros.
+TAMOSHandler& Converter(bool BuiltInTable, bool Far = false)
 {
-    static TAMOSHandler Plain(Messages);
-    static TAMOSHandler WithTable = [] {
-        TAMOSHandler Handler(Messages);
-        Handler.GenerateTokenTable();
-        return Handler;
+    static TAMOSHandler Plain(Messages), FarPlain(FarMessages);
+    static TAMOSHandler WithTable(Messages), FarWithTable(FarMessages);
+    static const bool Ready = [] {
+        WithTable.GenerateTokenTable();
+        FarWithTable.GenerateTokenTable();
+        return true;
     }();
+    (void)Ready;
+    if (Far)
+        return BuiltInTable ? FarWithTable : FarPlain;
     return BuiltInTable ? WithTable : Plain;
 }
 
@@ -42,14 +53,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     // Every listing holds at least the first line, and its lines are the file's bytes.
     if (Listing.Count() == 0)
         __builtin_trap();
-    if (Size < 4096) {
-        std::size_t Total = 0;
-        for (const std::string& Line : Listing.Lines())
-            Total += Line.size() + 2;
-        for (const std::string& Chunk : Listing.Chunks())
-            Total -= Chunk.size();
-        if (Total != 0)
+    if (Size > 4096)
+        return 0;
+    const std::vector<std::string> Lines = Listing.Lines();
+    std::size_t Total = 0;
+    for (const std::string& Line : Lines)
+        Total += Line.size() + 2;
+    for (const std::string& Chunk : Listing.Chunks())
+        Total -= Chunk.size();
+    if (Total != 0)
+        __builtin_trap();
+    // Far from the end of the data, lines are read without a check at every
+    // token. In front of zeros the same bytes must give the same lines (which
+    // only Detokenize numbers and shows). The last line is left out: it may
+    // read past the end, where a value cut by the end reads as zero whole.
+    if (Handler.LineNumbers || Handler.Verbose)
+        return 0;
+    TAMOSHandler& Far = Converter(Options & 16, true);
+    Far.Reformat = Handler.Reformat;
+    Far.BreakOnError = Handler.BreakOnError;
+    Far.LineNumbers = false;
+    Far.Verbose = false;
+    std::string Padded(reinterpret_cast<const char*>(Bytes), Size);
+    Padded += Zeros;
+    if (!Far.ReadSource("fuzz.amos", std::move(Padded)))
+        __builtin_trap();
+    for (std::size_t I = 0; I + 1 < Lines.size(); ++I)
+        if (Far.DecodeLine() != Lines[I])
             __builtin_trap();
-    }
     return 0;
 }

@@ -265,9 +265,9 @@ TEST_F(Converter, WordCountOfEveryPayloadEndsALineWithoutItsEndCode)
 
 // Records far from the end of the source are read without a check at every
 // token, and names and strings eight bytes at a time; those near it with
-// checks, and reads past the end give zeros. Each record must decode the
+// checks, and bytes past the end read as zero. Each record must decode the
 // same either way: placed in front of enough zeros, a source must give the
-// lines it gives on its own, however its records are cut or garbled.
+// lines it gives on its own, its records whole, cut or garbled.
 TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
 {
     using namespace Amos;
