@@ -785,22 +785,35 @@ struct TInsideCursor {
         return std::string_view(Begin, static_cast<std::size_t>(Kept));
     }
     // Offset of the first zero byte among the Count at Bytes, or Count; eight
-    // bytes at a time, the padding making the last block readable.
+    // bytes at a time, the padding making the last block readable. Most
+    // names and strings fit two blocks, which are searched without a branch.
     static int32_t ZeroOffset(const char* Bytes, int32_t Count)
     {
+        if (Count <= 16) {
+            const uint64_t First = ZeroFlags(Bytes), Second = ZeroFlags(Bytes + 8);
+            const int32_t Offset = First != 0 ? FirstFlagged(First) : Second != 0 ? 8 + FirstFlagged(Second) : 16;
+            return std::min(Offset, Count);
+        }
         for (int32_t At = 0; At < Count; At += 8) {
-            uint64_t Block;
-            std::memcpy(&Block, Bytes + At, 8);
-            const uint64_t Zeros = (Block - 0x0101010101010101ull) & ~Block & 0x8080808080808080ull;
-            if (Zeros != 0) {
-                // The lowest flag marks the first zero (the ones above it may be
-                // false), and the first byte in memory is the lowest in Block.
-                const uint64_t First = (Zeros & (0 - Zeros)) >> 7;
-                const int32_t Offset = At + static_cast<int32_t>((First * 0x0001020304050607ull) >> 56);
-                return std::min(Offset, Count);
-            }
+            if (const uint64_t Zeros = ZeroFlags(Bytes + At))
+                return std::min(At + FirstFlagged(Zeros), Count);
         }
         return Count;
+    }
+    // The high bit of each zero byte among the eight at Bytes, and maybe of
+    // bytes above the first zero.
+    static uint64_t ZeroFlags(const char* Bytes)
+    {
+        uint64_t Block;
+        std::memcpy(&Block, Bytes, 8);
+        return (Block - 0x0101010101010101ull) & ~Block & 0x8080808080808080ull;
+    }
+    // The byte of the lowest flag, which marks the first zero: the first byte
+    // in memory is the lowest in a block.
+    static int32_t FirstFlagged(uint64_t Flags)
+    {
+        const uint64_t Lowest = (Flags & (0 - Flags)) >> 7;
+        return static_cast<int32_t>((Lowest * 0x0001020304050607ull) >> 56);
     }
 };
 
@@ -826,16 +839,19 @@ inline void TAMOSHandler::DecodeName(TLineState<TCursor>& State, bool IsLabel)
 {
     State.In.Skip(2);
     if (IsLabel)
-        LineText.Append(State.Separator);
+        LineText.AppendSeparator(State.Separator);
     int32_t Flags = 0;
     const std::string_view Name = ReadName(State, true, Flags);
     LineText.AppendUpperPadded(Name.data(), Name.size());
-    if (IsLabel)
+    if (IsLabel) {
         LineText.Append(": ");
-    else if (Flags & 1)
-        LineText.Append('#');
-    else if (Flags & 2)
-        LineText.Append('$');
+    } else {
+        // "#" for a float, else "$" for a string, else nothing: written
+        // whatever it is, kept only when it is one of them.
+        const char Suffix = "\0#$#"[Flags & 3];
+        *LineText.Free() = Suffix;
+        LineText.Keep(Suffix != '\0');
+    }
 }
 
 template <class TCursor>
@@ -937,7 +953,7 @@ int32_t TAMOSHandler::DecodeTokens(TLineState<TCursor>& State)
             // A 32-bit value, a 16-bit value and two bytes, none of them listed.
             State.In.Skip(8);
             State.WordCount += 4;
-            LineText.Append(State.Separator);
+            LineText.AppendSeparator(State.Separator);
             LineText.Append("Procedure ");
             break;
         case KindComment:

@@ -114,6 +114,13 @@ public:
         End += Size;
     }
     void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
+    // Append for a separator of at most one byte whose view points at that
+    // byte even when empty: it is written either way, without a branch.
+    void AppendSeparator(std::string_view Separator)
+    {
+        Buffer[End] = *Separator.data();
+        End += Separator.size();
+    }
     void Append(char C) { Append(&C, 1); }
     // Count bytes of C in front of the text; at most the room left there.
     void Prepend(std::size_t Count, char C)
