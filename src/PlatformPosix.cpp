@@ -134,7 +134,7 @@ namespace {
 
 // Files from this size on are mapped rather than read: no copy, and no fresh
 // memory to clear. Smaller ones are cheaper to read.
-constexpr int64_t MappingThreshold = 1 << 20;
+constexpr int64_t MappingThreshold = 1 << 16;
 
 // A mapped file that shrinks under us takes its lost pages with it, and
 // touching one raises SIGBUS. Such a page is replaced by one of zeros, so that
