@@ -59,9 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     std::size_t Total = 0;
     for (const std::string& Line : Lines)
         Total += Line.size() + 2;
-    for (const std::string& Chunk : Listing.Chunks())
-        Total -= Chunk.size();
-    if (Total != 0)
+    if (Total != Listing.Bytes().size())
         __builtin_trap();
     // Far from the end of the data, lines are read without a check at every
     // token. In front of zeros the same bytes must give the same lines (which

@@ -131,57 +131,35 @@ std::size_t WriteDecimal(char* Out, int64_t Value)
 // its line number (at most ten digits and two blanks).
 constexpr std::size_t LineFrontRoom = 256 + 16;
 
-// Exact decimal digits of a positive dyadic value M * 2^K (M below 2^24):
-// Digits holds the number without a point, Scale the digits after the point.
-struct TDecimal {
-    std::string Digits;
-    int Scale = 0;
-};
-
-TDecimal ExactDecimal(uint32_t M, int K)
+// The decimal digits of the whole number M * 2^K (M below 2^24, K >= 0).
+std::string WholeDigits(uint32_t M, int K)
 {
-    // Little-endian base-10^9 limbs; multiplying by powers of 2 or 5 keeps it
-    // exact. M < 2^24 with K from -172 (the least float) to 104 needs at most 15 limbs.
+    // Little-endian base-10^9 limbs, doubled 29 bits at a time (Limb * 2^29 +
+    // Carry fits 64 bits); K is at most 104 for a float, five limbs.
     constexpr uint32_t LimbBase = 1000000000u;
-    uint32_t Limbs[16] = {M % LimbBase, M / LimbBase};
+    uint32_t Limbs[8] = {M % LimbBase, M / LimbBase};
     std::size_t Used = Limbs[1] != 0 ? 2 : 1;
-    // One pass per factor of at most 2^29 or 5^13: Limb * Factor + Carry fits 64 bits.
-    auto MultiplyBy = [&](uint32_t Base, int MaxPower, uint32_t MaxFactor, int Times) {
-        while (Times > 0) {
-            uint32_t Factor = MaxFactor;
-            if (Times < MaxPower) {
-                Factor = 1;
-                for (int T = 0; T < Times; ++T)
-                    Factor *= Base;
-            }
-            Times -= MaxPower;
-            uint64_t Carry = 0;
-            for (std::size_t I = 0; I < Used; ++I) {
-                uint64_t Product = uint64_t(Limbs[I]) * Factor + Carry;
-                Limbs[I] = static_cast<uint32_t>(Product % LimbBase);
-                Carry = Product / LimbBase;
-            }
-            while (Carry != 0) {
-                Limbs[Used++] = static_cast<uint32_t>(Carry % LimbBase);
-                Carry /= LimbBase;
-            }
+    for (int Times = K; Times > 0; Times -= 29) {
+        const uint32_t Factor = uint32_t(1) << std::min(Times, 29);
+        uint64_t Carry = 0;
+        for (std::size_t I = 0; I < Used; ++I) {
+            const uint64_t Product = uint64_t(Limbs[I]) * Factor + Carry;
+            Limbs[I] = static_cast<uint32_t>(Product % LimbBase);
+            Carry = Product / LimbBase;
         }
-    };
-    TDecimal Result;
-    if (K >= 0) {
-        MultiplyBy(2, 29, 1u << 29, K);
-    } else {
-        MultiplyBy(5, 13, 1220703125u, -K);
-        Result.Scale = -K;
+        while (Carry != 0) {
+            Limbs[Used++] = static_cast<uint32_t>(Carry % LimbBase);
+            Carry /= LimbBase;
+        }
     }
     char Buffer[16];
-    Result.Digits.assign(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Limbs[Used - 1]).ptr);
+    std::string Digits(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Limbs[Used - 1]).ptr);
     for (std::size_t I = Used - 1; I-- > 0;) {
         char* End = std::to_chars(Buffer, Buffer + sizeof Buffer, Limbs[I]).ptr;
-        Result.Digits.append(9 - static_cast<std::size_t>(End - Buffer), '0');
-        Result.Digits.append(Buffer, End);
+        Digits.append(9 - static_cast<std::size_t>(End - Buffer), '0');
+        Digits.append(Buffer, End);
     }
-    return Result;
+    return Digits;
 }
 
 // Keeps the first Keep digits, rounding half away from zero; a carry out of
@@ -204,7 +182,12 @@ bool RoundDigits(std::string& Digits, std::size_t Keep)
 }
 
 constexpr int SignificantDigits = 8;
-constexpr int Decimals = 2;
+
+// 10^Places, for at most two decimals.
+uint64_t DecimalScale(int Places)
+{
+    return Places == 2 ? 100 : Places == 1 ? 10 : 1;
+}
 
 // M * 2^K (M below 2^24) with Places decimals (at most two) as a whole
 // number, rounded half up, when M * 2^K is below Limit; none otherwise. With
@@ -212,7 +195,7 @@ constexpr int Decimals = 2;
 // decimals, so whole-number arithmetic gives the exact rounding.
 std::optional<uint64_t> FixedPoint(uint32_t M, int K, uint64_t Limit, int Places)
 {
-    const uint64_t Scale = Places == 2 ? 100 : Places == 1 ? 10 : 1;
+    const uint64_t Scale = DecimalScale(Places);
     if (K >= 0) {
         if (K > 40 || (uint64_t(M) << K) >= Limit)
             return std::nullopt;
@@ -234,7 +217,7 @@ constexpr std::size_t FloatTextRoom = 48;
 // two decimals, to Out; gives the size.
 std::size_t WriteFixed(char* Out, bool Negative, uint64_t Scaled, int Places)
 {
-    const uint64_t Scale = Places == 2 ? 100 : Places == 1 ? 10 : 1;
+    const uint64_t Scale = DecimalScale(Places);
     char* At = Out;
     if (Negative && Scaled != 0)
         *At++ = '-';
@@ -281,40 +264,10 @@ std::size_t WriteScientific(char* Out, bool Negative, const std::string& Digits,
 
 // ---------------------------------------------------------------- listing
 
-void TListing::Append(std::string_view Bytes)
-{
-    constexpr std::size_t FirstChunkSize = 1 << 20;
-    constexpr std::size_t LargestChunkSize = 64 << 20;
-    while (!Bytes.empty()) {
-        if (Storage.empty() || Storage.back().size() == Storage.back().capacity()) {
-            // Chunks double up to a limit: a huge listing needs few of them,
-            // and only a listing that has grown past its first one gets the
-            // large chunks that are worth huge pages.
-            const std::size_t Size = Storage.empty() ? FirstChunkSize : std::min(Storage.back().capacity() * 2, LargestChunkSize);
-            Storage.emplace_back();
-            Storage.back().reserve(Size);
-            if (Size > FirstChunkSize)
-                AdviseHugePages(&Storage.back()[0], Storage.back().capacity());
-        }
-        std::string& Chunk = Storage.back();
-        std::size_t Part = std::min(Bytes.size(), Chunk.capacity() - Chunk.size());
-        Chunk.append(Bytes.data(), Part);
-        Bytes.remove_prefix(Part);
-    }
-}
-
 void TListing::Add(std::string_view Text)
 {
-    if (!Storage.empty() && Storage.back().capacity() - Storage.back().size() >= Text.size() + 2) {
-        // The usual case, in place: the line and its end fit the last chunk.
-        std::string& Chunk = Storage.back();
-        Chunk.append(Text.data(), Text.size());
-        Chunk.push_back('\r');
-        Chunk.push_back('\n');
-    } else {
-        Append(Text);
-        Append("\r\n");
-    }
+    FileBytes.append(Text.data(), Text.size());
+    FileBytes.append("\r\n", 2);
     for (std::size_t Length = Text.size();; Length >>= 7) {
         if (Length < 0x80) {
             Lengths += static_cast<char>(Length);
@@ -327,9 +280,6 @@ void TListing::Add(std::string_view Text)
 
 std::vector<std::string> TListing::Lines() const
 {
-    std::string Bytes;
-    for (const std::string& Chunk : Storage)
-        Bytes += Chunk;
     std::vector<std::string> Result;
     std::size_t At = 0, Start = 0;
     while (At < Lengths.size()) {
@@ -340,7 +290,7 @@ std::vector<std::string> TListing::Lines() const
             if (Byte < 0x80)
                 break;
         }
-        Result.push_back(Bytes.substr(Start, Length));
+        Result.push_back(FileBytes.substr(Start, Length));
         Start += Length + 2;
     }
     return Result;
@@ -410,41 +360,17 @@ std::size_t WriteFloat(char* Out, float Value)
         return WriteFixed(Out, Negative, *Tenths, 1);
     if (const std::optional<uint64_t> Units = FixedPoint(Mantissa, Exponent, 100000000, 0))
         return WriteFixed(Out, Negative, *Units, 0);
-    // A whole number from there on; eight significant digits in scientific notation.
-    if (Exponent >= 0 && Exponent <= 39) {
-        char Buffer[24];
-        std::string Digits(Buffer, WriteDecimal(Buffer, static_cast<int64_t>(uint64_t(Mantissa) << Exponent)));
-        int IntegerDigits = static_cast<int>(Digits.size());
-        if (RoundDigits(Digits, SignificantDigits))
-            ++IntegerDigits;
-        return WriteScientific(Out, Negative, Digits, IntegerDigits);
-    }
-    TDecimal Exact = ExactDecimal(Mantissa, Exponent);
-    std::string Digits = Exact.Digits;
-    // Leading zeros so that at least one digit stands before the point.
-    if (static_cast<int>(Digits.size()) <= Exact.Scale)
-        Digits.insert(0, Exact.Scale + 1 - Digits.size(), '0');
-    int IntegerDigits = static_cast<int>(Digits.size()) - Exact.Scale;
-    if (IntegerDigits == 1 && Digits[0] == '0') {
-        IntegerDigits = 0;
-        Digits.erase(0, 1);
-    }
-    if (IntegerDigits > SignificantDigits) {
-        if (RoundDigits(Digits, SignificantDigits))
-            ++IntegerDigits;
-        return WriteScientific(Out, Negative, Digits, IntegerDigits);
-    }
-    const int Kept = std::min(Decimals, SignificantDigits - IntegerDigits);
-    if (RoundDigits(Digits, static_cast<std::size_t>(IntegerDigits + Kept)))
+    // From there on the value is a whole number (M * 2^Exponent with a
+    // fraction is below 2^23, taken above), written with eight significant
+    // digits in scientific notation; below 2^63 its digits come quickest as
+    // a 64-bit number.
+    char Buffer[24];
+    std::string Digits = Exponent <= 39 ? std::string(Buffer, WriteDecimal(Buffer, static_cast<int64_t>(uint64_t(Mantissa) << Exponent)))
+                                        : WholeDigits(Mantissa, Exponent);
+    int IntegerDigits = static_cast<int>(Digits.size());
+    if (RoundDigits(Digits, SignificantDigits))
         ++IntegerDigits;
-    if (IntegerDigits > SignificantDigits)
-        return WriteScientific(Out, Negative, Digits, IntegerDigits);
-    std::string Integer = IntegerDigits > 0 ? Digits.substr(0, IntegerDigits) : "0";
-    std::string Fractional = Digits.substr(IntegerDigits);
-    Fractional.resize(Decimals, '0');
-    bool IsZero = Digits.find_first_not_of('0') == std::string::npos;
-    const std::string Text = (Negative && !IsZero ? "-" : "") + Integer + "." + Fractional;
-    return static_cast<std::size_t>(std::copy(Text.begin(), Text.end(), Out) - Out);
+    return WriteScientific(Out, Negative, Digits, IntegerDigits);
 }
 
 } // namespace
@@ -769,12 +695,12 @@ struct TInsideCursor {
     int32_t WordBE()
     {
         Pos += 2;
-        return Base[Pos - 2] << 8 | Base[Pos - 1];
+        return WordBEAt(Base + Pos - 2);
     }
     int32_t LongBE()
     {
         Pos += 4;
-        return static_cast<int32_t>(uint32_t(Base[Pos - 4]) << 24 | uint32_t(Base[Pos - 3]) << 16 | uint32_t(Base[Pos - 2]) << 8 | Base[Pos - 1]);
+        return LongBEAt(Base + Pos - 4);
     }
     void Skip(int32_t Count) { Pos += Count; }
     std::string_view ZeroEndedRun(int32_t Count)
@@ -907,7 +833,7 @@ int32_t TAMOSHandler::DecodeTokens(TLineState<TCursor>& State)
             continue;
         }
         switch (Entry.Kind) {
-        case KindKeyword:
+        case KindKeyword: // taken above
             break;
         case KindUnlisted:
             DecodeUnlistedKeyword(Code, State.StartPos);

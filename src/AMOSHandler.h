@@ -29,21 +29,18 @@ protected:
     ~TLineSink() = default;
 };
 
-// The decoded lines in order. They are stored as the listing file holds
-// them, each followed by CR LF, in chunks so that a huge listing never has
-// to be copied to grow.
+// The decoded lines in order, held in memory as the listing file holds them,
+// each followed by CR LF.
 class TListing final : public TLineSink {
 public:
     void Add(std::string_view Text) override;
     std::size_t Count() const { return LineCount; }
     std::vector<std::string> Lines() const;
-    // The file's bytes, in order: every line followed by CR LF.
-    const std::vector<std::string>& Chunks() const { return Storage; }
+    // The file's bytes: every line followed by CR LF.
+    const std::string& Bytes() const { return FileBytes; }
 
 private:
-    void Append(std::string_view Bytes);
-
-    std::vector<std::string> Storage;
+    std::string FileBytes;
     std::string Lengths; // each line's length as a base-128 varint
     std::size_t LineCount = 0;
 };

@@ -28,7 +28,7 @@ TFileBytes LoadFileBytes(const std::string& Filename, int64_t MaxLen);
 
 // The Width bytes at Pos when they all lie inside Buffer, else null; Pos 0
 // counts as 1 and Pos moves on by Width either way. Inline: the line decoder
-// reads every token through it.
+// reads the lines near the end of a source through it.
 inline const unsigned char* TakeBytes(std::string_view Buffer, int32_t& Pos, int32_t Width)
 {
     // The usual case first: wholly inside and short of the last byte, and of
@@ -55,16 +55,27 @@ inline int32_t ReadByte(std::string_view Buffer, int32_t& Pos)
     return B ? B[0] : 0;
 }
 
+// The big-endian 16-bit and 32-bit values of the bytes at B.
+inline int32_t WordBEAt(const unsigned char* B)
+{
+    return B[0] << 8 | B[1];
+}
+
+inline int32_t LongBEAt(const unsigned char* B)
+{
+    return static_cast<int32_t>(uint32_t(B[0]) << 24 | uint32_t(B[1]) << 16 | uint32_t(B[2]) << 8 | B[3]);
+}
+
 inline int32_t ReadWordBE(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 2);
-    return B ? (B[0] << 8) | B[1] : 0;
+    return B ? WordBEAt(B) : 0;
 }
 
 inline int32_t ReadLongBE(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 4);
-    return B ? static_cast<int32_t>(uint32_t(B[0]) << 24 | uint32_t(B[1]) << 16 | uint32_t(B[2]) << 8 | B[3]) : 0;
+    return B ? LongBEAt(B) : 0;
 }
 
 inline int32_t ReadWordLE(std::string_view Buffer, int32_t& Pos)
@@ -88,7 +99,8 @@ std::string ReadString(std::string_view Buffer, int32_t& Pos, int32_t Count, int
 // The run ReadString reads with Terminator 0, for Pos >= 1 and Count >= 0,
 // without copying it: Count bytes from Pos, ended early by a zero byte
 // (consumed, not kept). A byte past the end of Buffer reads as zero, so the
-// run always lies inside it. Inline: the line decoder reads every name through it.
+// run always lies inside it. Inline: the line decoder reads the names near
+// the end of a source through it.
 inline std::string_view TakeZeroEndedRun(std::string_view Buffer, int32_t& Pos, int32_t Count)
 {
     const int64_t Left = static_cast<int64_t>(Buffer.size()) - (Pos - 1);

@@ -31,11 +31,6 @@ bool FileExists(const std::string& Name);
 // True when both names exist and are the same file on disk.
 bool SameFile(const std::string& NameA, const std::string& NameB);
 
-// A hint that the buffer about to be filled is best backed by huge pages, which
-// take far fewer page faults; it changes nothing else, and nothing where the
-// system offers none.
-void AdviseHugePages(void* Start, std::size_t Size);
-
 // Read-only bytes in memory and what keeps them there: a buffer of their own,
 // or a mapping of the file they came from.
 struct TFileBytes {

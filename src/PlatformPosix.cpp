@@ -79,20 +79,6 @@ mode_t NewFileMode()
 
 } // namespace
 
-void AdviseHugePages(void* Start, std::size_t Size)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t HugePage = std::uintptr_t(1) << 21;
-    const std::uintptr_t First = (reinterpret_cast<std::uintptr_t>(Start) + HugePage - 1) & ~(HugePage - 1);
-    const std::uintptr_t End = (reinterpret_cast<std::uintptr_t>(Start) + Size) & ~(HugePage - 1);
-    if (End > First)
-        ::madvise(reinterpret_cast<void*>(First), End - First, MADV_HUGEPAGE);
-#else
-    (void)Start;
-    (void)Size;
-#endif
-}
-
 void InitPlatform()
 {
     // Past a file-size limit the write must fail with EFBIG, not kill the run

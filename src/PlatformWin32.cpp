@@ -82,11 +82,6 @@ void InitPlatform()
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-void AdviseHugePages(void*, std::size_t)
-{
-    // Large pages need a privilege that ordinary users lack; there is nothing to ask for.
-}
-
 std::string ProcessCommandLine(int, char**)
 {
     return ::GetCommandLineA();
