@@ -1,0 +1,142 @@
+// Writes one AMOS source made of real programs' line records: those of every
+// file under DIR, in sorted path order, repeated until BYTES of tokenised source
+// are reached, cut at a line record.
+//
+//   RealMix DIR FILE BYTES
+//
+// Files whose header is not an AMOS source are skipped; so is the rest of a
+// file from a record that would run past its stated source length.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t HeaderTextBytes = 16;
+constexpr std::size_t HeaderBytes = 20;
+constexpr std::size_t MinimumHeaderText = 12;
+
+uint32_t ReadLong(const std::string& Bytes, std::size_t At)
+{
+    uint32_t Value = 0;
+    for (std::size_t I = At; I < At + 4; ++I)
+        Value = (Value << 8) | static_cast<unsigned char>(Bytes[I]);
+    return Value;
+}
+
+std::string Long(uint32_t Value)
+{
+    return {static_cast<char>(Value >> 24), static_cast<char>(Value >> 16), static_cast<char>(Value >> 8),
+            static_cast<char>(Value)};
+}
+
+// The header text runs to the first zero byte; a source's begins with "AMOS" and is 12 bytes or more.
+bool IsSource(const std::string& Bytes)
+{
+    if (Bytes.size() < HeaderBytes || Bytes.compare(0, 4, "AMOS") != 0)
+        return false;
+    const std::size_t Zero = Bytes.find('\0');
+    return std::min(Zero, HeaderTextBytes) >= MinimumHeaderText;
+}
+
+// The whole line records of one file's tokenised source, one after the other.
+std::string LineRecords(const std::string& Bytes)
+{
+    const std::size_t End = std::min<std::size_t>(Bytes.size(), HeaderBytes + ReadLong(Bytes, 16));
+    std::size_t At = HeaderBytes;
+    while (At < End) {
+        const std::size_t Length = 2 * static_cast<unsigned char>(Bytes[At]);
+        if (Length == 0 || At + Length > End)
+            break;
+        At += Length;
+    }
+    return Bytes.substr(HeaderBytes, At - HeaderBytes);
+}
+
+std::string ReadAll(const fs::path& Path)
+{
+    std::ifstream File(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Programs(const fs::path& Directory)
+{
+    std::vector<fs::path> Paths;
+    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Directory))
+        if (Entry.is_regular_file())
+            Paths.push_back(Entry.path());
+    std::sort(Paths.begin(), Paths.end());
+    std::vector<std::string> Records;
+    for (const fs::path& Path : Paths) {
+        const std::string Bytes = ReadAll(Path);
+        if (IsSource(Bytes) && !LineRecords(Bytes).empty())
+            Records.push_back(LineRecords(Bytes));
+    }
+    if (Records.empty())
+        throw std::runtime_error("no AMOS sources under " + Directory.string());
+    return Records;
+}
+
+// Whole records from the front of Records that fit in Room bytes.
+std::size_t FittingPrefix(const std::string& Records, std::size_t Room)
+{
+    std::size_t At = 0;
+    while (At < Records.size()) {
+        const std::size_t Length = 2 * static_cast<unsigned char>(Records[At]);
+        if (At + Length > Room)
+            break;
+        At += Length;
+    }
+    return At;
+}
+
+void WriteMix(const fs::path& Directory, const std::string& Filename, std::size_t SourceBytes)
+{
+    if (SourceBytes > 0x7FFFFFFF)
+        throw std::runtime_error("a source length must fit in 31 bits");
+    const std::vector<std::string> Records = Programs(Directory);
+    std::ofstream File(Filename, std::ios::binary | std::ios::trunc);
+    if (!File)
+        throw std::runtime_error("cannot create " + Filename);
+    File << "AMOS Basic V1.34" << Long(0);
+    std::size_t Written = 0;
+    for (std::size_t I = 0;; I = (I + 1) % Records.size()) {
+        const std::size_t Taken = FittingPrefix(Records[I], SourceBytes - Written);
+        File.write(Records[I].data(), static_cast<std::streamsize>(Taken));
+        Written += Taken;
+        if (Taken < Records[I].size())
+            break;
+    }
+    // No banks follow: the trailer real files end with, with a count of zero.
+    File << "AmBs" << '\0' << '\0';
+    File.seekp(static_cast<std::streamoff>(HeaderTextBytes));
+    File << Long(static_cast<uint32_t>(Written));
+    if (!File.flush())
+        throw std::runtime_error("cannot write " + Filename);
+}
+
+} // namespace
+
+int main(int ArgC, char** ArgV)
+{
+    if (ArgC != 4) {
+        std::fputs("usage: RealMix DIR FILE BYTES\n", stderr);
+        return 2;
+    }
+    try {
+        WriteMix(ArgV[1], ArgV[2], std::strtoull(ArgV[3], nullptr, 10));
+        return 0;
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "RealMix: %s\n", Error.what());
+        return 1;
+    }
+}
