@@ -1,6 +1,7 @@
 // Real AMOS programs, as the editor saved them. They are read from the shared
 // corpus when it is there and converted in a temporary folder, never in place.
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>

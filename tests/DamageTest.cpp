@@ -2,8 +2,10 @@
 // off the end, broken token tables. Each must end promptly, read nothing
 // outside its data and list what can be listed.
 #include "AMOSHandler.h"
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "CLParser.h"
+#include "Converter.h"
 #include "FileUtils.h"
 #include "ProcessRunner.h"
 #include "SampleSources.h"
@@ -19,10 +21,6 @@ using namespace Amos;
 
 namespace {
 
-struct TOptions {
-    bool Reformat = false, BreakOnError = false, LineNumbers = false, Verbose = false;
-};
-
 std::vector<TOptions> AllOptionCombinations()
 {
     std::vector<TOptions> All;
@@ -30,40 +28,6 @@ std::vector<TOptions> AllOptionCombinations()
         All.push_back({(Bits & 1) != 0, (Bits & 2) != 0, (Bits & 4) != 0, (Bits & 8) != 0});
     return All;
 }
-
-struct TConversion {
-    bool Accepted = false;
-    std::vector<std::string> Lines;
-    std::string Messages;
-};
-
-// A converter configured as the program configures it, reading from memory.
-class TConverter {
-public:
-    explicit TConverter(const TOptions& Options = {}, bool BuiltInTable = true)
-    {
-        Handler.Reformat = Options.Reformat;
-        Handler.BreakOnError = Options.BreakOnError;
-        Handler.LineNumbers = Options.LineNumbers;
-        Handler.Verbose = Options.Verbose;
-        if (BuiltInTable)
-            Handler.GenerateTokenTable();
-    }
-
-    TConversion Convert(const std::string& FileBytes)
-    {
-        Messages.str("");
-        TConversion Result;
-        Result.Accepted = Handler.ReadSource("damaged.amos", FileBytes);
-        if (Result.Accepted)
-            Result.Lines = Handler.Detokenize().Lines();
-        Result.Messages = Messages.str();
-        return Result;
-    }
-
-    std::ostringstream Messages;
-    TAMOSHandler Handler{Messages};
-};
 
 // The byte offsets in FileBytes at which each line record of the source ends.
 std::vector<std::size_t> RecordEnds(const std::string& FileBytes)
