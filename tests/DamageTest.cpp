@@ -8,6 +8,7 @@
 #include "Converter.h"
 #include "FileUtils.h"
 #include "ProcessRunner.h"
+#include "ProgramText.h"
 #include "SampleSources.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,8 @@ TEST(Damage, CutOffRealProgramsListTheirWholeLines)
         GTEST_SKIP() << "no corpus of real programs at " << Corpus;
     // The smaller programs: each is cut at every one of its lengths.
     std::vector<std::pair<std::uintmax_t, fs::path>> Programs;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Corpus))
-        if (Entry.is_regular_file())
-            Programs.emplace_back(Entry.file_size(), Entry.path());
+    for (const fs::path& Program : FilesUnder(Corpus))
+        Programs.emplace_back(fs::file_size(Corpus / Program), Corpus / Program);
     std::sort(Programs.begin(), Programs.end());
     Programs.resize(std::min<std::size_t>(Programs.size(), 4));
     for (const auto& Program : Programs) {
@@ -125,11 +125,8 @@ TEST(Damage, ProgramListsCutOffFilesWithStatusZero)
             EXPECT_FALSE(fs::exists(Dir / "game.txt"));
             continue;
         }
-        std::string Listing;
-        for (const std::string& Line : Expected.Lines)
-            Listing += Line + "\r\n";
         EXPECT_EQ(Run.Stdout, "");
-        EXPECT_EQ(ReadBytes(Dir / "game.txt"), Listing);
+        EXPECT_EQ(ReadBytes(Dir / "game.txt"), Listing(Expected.Lines));
     }
 }
 

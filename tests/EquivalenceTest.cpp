@@ -35,16 +35,6 @@ const std::vector<std::vector<std::string>> SwitchSets = {
     {"/t=" + TablePlaceholder, "/r", "/l"},
 };
 
-std::vector<fs::path> ProgramsUnder(const fs::path& Root)
-{
-    std::vector<fs::path> Programs;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Root))
-        if (Entry.is_regular_file())
-            Programs.push_back(fs::relative(Entry.path(), Root));
-    std::sort(Programs.begin(), Programs.end());
-    return Programs;
-}
-
 // Wine shows the whole file system as drive Z:.
 std::string WinePath(const fs::path& Path)
 {
@@ -78,7 +68,7 @@ struct TOutcome {
 class TEquivalenceRun {
 public:
     TEquivalenceRun(const fs::path& Corpus, const fs::path& WindowsExe)
-        : Corpus(Corpus), WindowsExe(WindowsExe), Programs(ProgramsUnder(Corpus))
+        : Corpus(Corpus), WindowsExe(WindowsExe), Programs(FilesUnder(Corpus))
     {
         // Every keyword name is then taken from the file.
         WriteBytes(Dir / "table.bin", KeywordTokenTable(BuiltInKeywords, BuiltInKeywordCount));

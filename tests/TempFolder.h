@@ -1,11 +1,14 @@
 #pragma once
-// Temporary folders for the tests, and whole files written into them and read back.
+// Folders for the tests: temporary ones, what a folder holds, and whole files
+// written into them and read back.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Amos {
 
@@ -19,6 +22,17 @@ inline std::string ReadBytes(const std::filesystem::path& Path)
 {
     std::ifstream Stream(Path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+// Every file anywhere under Root, relative to it, in byte order.
+inline std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& Root)
+{
+    std::vector<std::filesystem::path> Files;
+    for (const std::filesystem::directory_entry& Entry : std::filesystem::recursive_directory_iterator(Root))
+        if (Entry.is_regular_file())
+            Files.push_back(std::filesystem::relative(Entry.path(), Root));
+    std::sort(Files.begin(), Files.end());
+    return Files;
 }
 
 // A fresh folder under the system's temporary directory, removed with everything in it.
