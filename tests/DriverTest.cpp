@@ -336,11 +336,34 @@ TEST_F(Driver, ListingNameReplacesTheExtension)
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(ListingName(Case.Input), Case.Listing) << Case.Input;
+}
 
-    fs::create_directory(Dir / "dir.old");
-    WriteBytes(Dir / "dir.old" / "game", Game);
-    EXPECT_EQ(Run("dir.old/game"), "");
-    EXPECT_EQ(Written("dir.old/game.txt"), GameListing);
+// Where the listing goes: the input's folder and name, its extension replaced.
+TEST_F(Driver, ListingLiesBesideTheInput)
+{
+    const struct {
+        const char* File;     // the input file as it lies in the folder
+        const char* Argument; // the name the user types
+        const char* Listing;  // where the listing must appear
+    } Cases[] = {
+        // A backslash is a folder separator like "/"; a dot in a folder's name is no extension.
+        {"dir.old/game", "dir.old/game", "dir.old/game.txt"},
+        {"dir.old/game", "dir.old\\game", "dir.old/game.txt"},
+        {"a/b/c.amos", "a\\b/c.amos", "a/b/c.txt"},
+#ifndef _WIN32
+        // The colon is an ordinary character here, not the end of a drive prefix.
+        {"x:game.amos", "x:game.amos", "x:game.txt"},
+        {"game.v1:2", "game.v1:2", "game.txt"},
+#endif
+    };
+    for (const auto& Case : Cases) {
+        fs::create_directories((Dir / Case.File).parent_path());
+        WriteBytes(Dir / Case.File, Game);
+        fs::remove(Dir / Case.Listing);
+        std::string Screen = GameScreen;
+        EXPECT_EQ(Run(std::string("/v ") + Case.Argument), Screen.replace(Screen.find("game.amos"), 9, Case.Argument)) << Case.Argument;
+        EXPECT_EQ(Written(Case.Listing), GameListing) << Case.Argument;
+    }
 }
 
 TEST_F(Driver, ListingNeverOverwritesItsOwnInput)

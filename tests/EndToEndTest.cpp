@@ -47,7 +47,8 @@ void ExpectClean(const TRunResult& Result, const std::string& Stdout)
     EXPECT_EQ(Result.Stderr, "");
 }
 
-// Where the listing goes: the input's folder and name, its extension replaced.
+// Where the listing goes when the name holds a blank: the input's folder and
+// name, its extension replaced.
 struct TNameCase {
     const char* File;     // the input file as it lies in the folder
     const char* Argument; // the name the user types
@@ -67,15 +68,11 @@ TEST_P(ListingName, LiesBesideTheInput)
     EXPECT_EQ(Read(GetParam().Listing), GameListing);
 }
 
-// A blank stays inside the name; a backslash is a folder separator like "/";
-// a dot in a folder's name is no extension.
+// A blank inside a name the user typed stays inside the name the program is given.
 INSTANTIATE_TEST_SUITE_P(
     EndToEnd, ListingName,
     ::testing::Values(TNameCase{"my game.amos", "my game.amos", "my game.txt"},
-                      TNameCase{"sub dir/game.amos", "sub dir\\game.amos", "sub dir/game.txt"},
-                      TNameCase{"dir.old/game", "dir.old/game", "dir.old/game.txt"},
-                      TNameCase{"dir.old/game", "dir.old\\game", "dir.old/game.txt"},
-                      TNameCase{"a/b/c.amos", "a\\b/c.amos", "a/b/c.txt"}));
+                      TNameCase{"sub dir/game.amos", "sub dir\\game.amos", "sub dir/game.txt"}));
 
 // examples/hello.amos is made here, from the file format: run this suite once
 // with LYSTREL_WRITE_EXAMPLE=1 set to write it anew.
@@ -123,14 +120,9 @@ TEST(ExampleProgram, ListsOnTheScreenOnly)
     EXPECT_FALSE(fs::exists(Project / "examples/hello.txt"));
 }
 
-// What holds on Linux alone: a colon inside a name, absolute paths that
-// begin with "/", FIFOs, and the exit status and reasons of failed writes.
+// What holds on Linux alone: absolute paths that begin with "/", FIFOs, and
+// the exit status and reasons of failed writes.
 #ifndef _WIN32
-
-// The colon is an ordinary character on Linux, not the end of a drive prefix.
-INSTANTIATE_TEST_SUITE_P(Linux, ListingName,
-                         ::testing::Values(TNameCase{"x:game.amos", "x:game.amos", "x:game.txt"},
-                                           TNameCase{"game.v1:2", "game.v1:2", "game.txt"}));
 
 TEST_F(EndToEnd, AbsolutePathIsAnInputName)
 {
