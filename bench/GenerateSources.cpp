@@ -28,7 +28,6 @@ enum : uint16_t {
     CodeLabelReference = 0x0018,
     CodeDoubleQuoted = 0x0026,
     CodeSingleQuoted = 0x002E,
-    CodeFloat = 0x0046,
     CodeColon = 0x0054,
     CodeComma = 0x005C,
     CodeSemicolon = 0x0064,
@@ -182,7 +181,7 @@ private:
             // Motorola fast floating point: normalised mantissa, exponent biased by 64.
             const uint32_t Mantissa = Random.Percent(5) ? 0 : 0x800000 | Random.Below(0x800000);
             const uint32_t SignAndExponent = (Random.Percent(20) ? 0x80 : 0) | (56 + Random.Below(40));
-            Tokens += Amos::Word(CodeFloat) + Amos::Long(static_cast<int32_t>(Mantissa << 8 | SignAndExponent));
+            Tokens += Amos::Float(Mantissa << 8 | SignAndExponent);
             break;
         }
         default:

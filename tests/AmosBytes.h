@@ -51,7 +51,9 @@ inline std::string Text(uint16_t Code, const std::string& Content)
 inline std::string Decimal(int32_t Value) { return Word(0x003E) + Long(Value); }
 inline std::string Hexadecimal(int32_t Value) { return Word(0x0036) + Long(Value); }
 inline std::string Binary(int32_t Value) { return Word(0x001E) + Long(Value); }
+// A float's four bytes: mantissa, then sign bit and exponent.
 inline std::string Float(std::initializer_list<int> FourBytes) { return Word(0x0046) + Bytes(FourBytes); }
+inline std::string Float(uint32_t FourBytes) { return Word(0x0046) + Long(static_cast<int32_t>(FourBytes)); }
 inline std::string Extension(int Number, uint16_t Offset) { return Word(0x004E) + Bytes({Number, 0}) + Word(Offset); }
 // A keyword with inline data (For, If, ...): the code and the data the decoder steps over.
 inline std::string WithData(uint16_t Code, const std::string& Data) { return Word(Code) + Data; }
