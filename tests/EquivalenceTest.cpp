@@ -70,7 +70,7 @@ public:
     TEquivalenceRun(const fs::path& Corpus, const fs::path& WindowsExe)
         : Corpus(Corpus), WindowsExe(WindowsExe), Programs(FilesUnder(Corpus))
     {
-        // Every keyword name is then taken from the file.
+        // AMOS's own table, as an executable holds it: the listings take their keyword names from the file.
         WriteBytes(Dir / "table.bin", KeywordTokenTable(BuiltInKeywords, BuiltInKeywordCount));
     }
 
