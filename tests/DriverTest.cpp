@@ -310,6 +310,9 @@ TEST_F(Driver, WildcardKeepsTheMasksFolderAndPrintsNothingForOneMatch)
         fs::remove(Dir / "sub/a.txt");
         fs::remove(Dir / "sub/b.txt");
     }
+    EXPECT_EQ(Run("sub/a*.amos"), "");
+    EXPECT_EQ(Written("sub/a.txt"), Listing({"Print \"a\""}));
+    EXPECT_EQ(Run("none*.amos"), "");
 }
 
 TEST_F(Driver, ListingNameReplacesTheExtension)
