@@ -146,8 +146,8 @@ inline std::string TokenTable(int64_t ResumeAt, const std::vector<std::pair<uint
 }
 
 // AMOS's own table, as an executable holds it: Keywords (entries with an ID and
-// a Text, in code order), "resume next" 0x400 bytes into the file, each name cut short
-// where the next code's name begins.
+// a non-blank Text, in code order) with "resume next" at position 0x400, each
+// name cut short where the next code's name begins.
 template <typename TKeyword>
 std::string KeywordTokenTable(const TKeyword* Keywords, std::size_t Count)
 {
