@@ -6,9 +6,9 @@
 //   GenerateSources table FILE                 a file holding AMOS's token table, for /t=
 //
 // The same arguments always give the same bytes.
+#include "AmosBytes.h"
 #include "KeywordTables.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +26,8 @@ enum : uint16_t {
     CodeLabel = 0x000C,
     CodeProcedureCall = 0x0012,
     CodeLabelReference = 0x0018,
-    CodeBinary = 0x001E,
     CodeDoubleQuoted = 0x0026,
     CodeSingleQuoted = 0x002E,
-    CodeHexadecimal = 0x0036,
-    CodeDecimal = 0x003E,
-    CodeFloat = 0x0046,
-    CodeExtension = 0x004E,
     CodeColon = 0x0054,
     CodeComma = 0x005C,
     CodeSemicolon = 0x0064,
@@ -75,7 +70,6 @@ const uint16_t Operators[] = {0xFF4C, 0xFF58, 0xFF66, 0xFF7A, 0xFF8E, 0xFFA2, 0x
 constexpr uint16_t UnknownCode = 0x2C10;
 constexpr int UnknownExtension = 3;
 constexpr int MaxLineWords = 250;
-constexpr std::size_t HeaderBytes = 20;
 
 class TRandom {
 public:
@@ -87,23 +81,6 @@ public:
 private:
     std::mt19937_64 Engine;
 };
-
-std::string Word(uint32_t Value)
-{
-    return {static_cast<char>((Value >> 8) & 0xFF), static_cast<char>(Value & 0xFF)};
-}
-
-std::string Long(uint32_t Value)
-{
-    return Word(Value >> 16) + Word(Value & 0xFFFF);
-}
-
-std::string Padded(std::string Text)
-{
-    if (Text.size() % 2 != 0)
-        Text += '\0';
-    return Text;
-}
 
 // Builds one program line by line; blocks opened by a line are closed by later ones.
 class TProgramWriter {
@@ -126,10 +103,8 @@ public:
         for (;;) {
             Tokens.clear();
             const int Indentation = Statement();
-            if (Tokens.size() / 2 + 2 <= MaxLineWords) {
-                std::string Line{static_cast<char>(Tokens.size() / 2 + 2), static_cast<char>(Indentation)};
-                return Line + Tokens + Word(0);
-            }
+            if (Tokens.size() / 2 + 2 <= MaxLineWords)
+                return Amos::Line(Tokens, Indentation);
         }
     }
 
@@ -140,7 +115,7 @@ public:
         while (!Open.empty()) {
             Tokens.clear();
             CloseBlock();
-            Lines += std::string{static_cast<char>(Tokens.size() / 2 + 2), static_cast<char>(Open.size() + 1)} + Tokens + Word(0);
+            Lines += Amos::Line(Tokens, static_cast<int>(Open.size()) + 1);
         }
         return Lines;
     }
@@ -168,14 +143,9 @@ private:
         return Text;
     }
 
-    void Code(uint16_t Value) { Tokens += Word(Value); }
+    void Code(uint16_t Value) { Tokens += Amos::Word(Value); }
 
-    void NameToken(uint16_t TokenCode, const std::string& Text, int Flags)
-    {
-        Code(TokenCode);
-        Tokens += std::string{0, 0, static_cast<char>(Text.size()), static_cast<char>(Flags)};
-        Tokens += Padded(Text);
-    }
+    void NameToken(uint16_t TokenCode, const std::string& Text, int Flags) { Tokens += Amos::Name(TokenCode, Text, Flags); }
 
     void Variable()
     {
@@ -186,45 +156,37 @@ private:
 
     void Label(uint16_t TokenCode) { NameToken(TokenCode, "lab" + std::to_string(Random.Below(50)), 0); }
 
-    void TextToken(uint16_t TokenCode, const std::string& Text)
-    {
-        Code(TokenCode);
-        Tokens += std::string{0, static_cast<char>(Text.size())};
-        Tokens += Padded(Text);
-    }
+    void TextToken(uint16_t TokenCode, const std::string& Text) { Tokens += Amos::Text(TokenCode, Text); }
 
     // Inline data the decoder steps over unread.
     void WithData(uint16_t TokenCode, int Bytes)
     {
-        Code(TokenCode);
+        std::string Data;
         for (int I = 0; I < Bytes; ++I)
-            Tokens += static_cast<char>(Random.Below(256));
+            Data += static_cast<char>(Random.Below(256));
+        Tokens += Amos::WithData(TokenCode, Data);
     }
 
     void Constant()
     {
         switch (Random.Below(10)) {
         case 0:
-            Code(CodeHexadecimal);
-            Tokens += Long(Random.Percent(50) ? Random.Below(0x10000) : static_cast<uint32_t>(Random.Below(0xFFFFFFFF)));
+            Tokens += Amos::Hexadecimal(static_cast<int32_t>(Random.Percent(50) ? Random.Below(0x10000) : Random.Below(0xFFFFFFFF)));
             break;
         case 1:
-            Code(CodeBinary);
-            Tokens += Long(Random.Below(256));
+            Tokens += Amos::Binary(static_cast<int32_t>(Random.Below(256)));
             break;
         case 2:
         case 3: {
             // Motorola fast floating point: normalised mantissa, exponent biased by 64.
-            Code(CodeFloat);
             const uint32_t Mantissa = Random.Percent(5) ? 0 : 0x800000 | Random.Below(0x800000);
             const uint32_t SignAndExponent = (Random.Percent(20) ? 0x80 : 0) | (56 + Random.Below(40));
-            Tokens += Long(Mantissa << 8 | SignAndExponent);
+            Tokens += Amos::Float(Mantissa << 8 | SignAndExponent);
             break;
         }
         default:
-            Code(CodeDecimal);
-            Tokens += Long(Random.Percent(10) ? static_cast<uint32_t>(-static_cast<int32_t>(Random.Below(100000)))
-                                              : Random.Below(Random.Percent(70) ? 100 : 1000000));
+            Tokens += Amos::Decimal(Random.Percent(10) ? -static_cast<int32_t>(Random.Below(100000))
+                                                       : static_cast<int32_t>(Random.Below(Random.Percent(70) ? 100 : 1000000)));
             break;
         }
     }
@@ -303,10 +265,9 @@ private:
             Arguments();
             break;
         case 8: {
-            Tokens += Word(CodeExtension);
             const int32_t Key = Random.Percent(3) ? UnknownExtension << 16 | 0x0010
                                                   : Extensions[Random.Below(static_cast<uint32_t>(Extensions.size()))];
-            Tokens += std::string{static_cast<char>(Key >> 16), 0} + Word(static_cast<uint32_t>(Key) & 0xFFFF);
+            Tokens += Amos::Extension(Key >> 16, static_cast<uint16_t>(Key));
             if (Random.Percent(60))
                 Arguments();
             break;
@@ -501,8 +462,7 @@ void WriteProgram(const std::string& Filename, uint64_t SourceBytes, uint64_t Se
     std::ofstream File(Filename, std::ios::binary | std::ios::trunc);
     if (!File)
         throw std::runtime_error("cannot create " + Filename);
-    std::string Header = "AMOS Basic V1.34";
-    File << Header << Long(0);
+    File << Amos::FileHead(0);
     TProgramWriter Writer(Seed);
     std::string Buffer;
     uint64_t Written = 0;
@@ -522,8 +482,8 @@ void WriteProgram(const std::string& Filename, uint64_t SourceBytes, uint64_t Se
     Written += Buffer.size();
     if (Written > 0x7FFFFFFF)
         throw std::runtime_error("a source length must fit in 31 bits");
-    File.seekp(static_cast<std::streamoff>(Header.size()));
-    File << Long(static_cast<uint32_t>(Written));
+    File.seekp(0);
+    File << Amos::FileHead(static_cast<int32_t>(Written));
     if (!File.flush())
         throw std::runtime_error("cannot write " + Filename);
 }
@@ -538,33 +498,10 @@ void WriteFolder(const std::string& Directory, int Count, uint64_t Seed)
     }
 }
 
-// Names stored the way AMOS keeps them: lower case, bit 7 on the last letter,
-// each at its code's distance from the table's base, cut short where the next
-// code's name begins. The built-in table supplies the names, so "resume next"
-// lands at code 0xE0.
 void WriteTokenTable(const std::string& Filename)
 {
-    constexpr std::size_t Base = 0x400;
-    std::string Bytes(Base, '\0');
-    Bytes.replace(0, 4, Long(0x3F3)); // an executable's first bytes
-    for (std::size_t I = 0; I < BuiltInKeywordCount; ++I) {
-        std::string Name;
-        for (const char* C = BuiltInKeywords[I].Text; *C != '\0'; ++C)
-            Name += static_cast<char>(*C >= 'A' && *C <= 'Z' ? *C - 'A' + 'a' : *C);
-        Name.erase(0, Name.find_first_not_of(' '));
-        Name.erase(Name.find_last_not_of(' ') + 1);
-        const std::size_t Code = static_cast<std::size_t>(BuiltInKeywords[I].ID);
-        if (I + 1 < BuiltInKeywordCount)
-            Name.resize(std::min(Name.size(), static_cast<std::size_t>(BuiltInKeywords[I + 1].ID) - Code));
-        // The name of code T starts at 1-based position T + offset, offset = base - 0xE0.
-        const std::size_t Start = Base - 0xE0 + Code - 1;
-        if (Bytes.size() < Start + Name.size() + 1)
-            Bytes.resize(Start + Name.size() + 1, '\0');
-        Bytes.replace(Start, Name.size(), Name);
-        Bytes[Start + Name.size() - 1] = static_cast<char>(Bytes[Start + Name.size() - 1] | 0x80);
-    }
     std::ofstream File(Filename, std::ios::binary | std::ios::trunc);
-    if (!(File << Bytes).flush())
+    if (!(File << Amos::KeywordTokenTable(BuiltInKeywords, BuiltInKeywordCount)).flush())
         throw std::runtime_error("cannot write " + Filename);
 }
 

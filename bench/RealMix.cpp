@@ -6,6 +6,8 @@
 //
 // Files whose header is not an AMOS source are skipped; so is the rest of a
 // file from a record that would run past its stated source length.
+#include "AmosBytes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -31,12 +33,6 @@ uint32_t ReadLong(const std::string& Bytes, std::size_t At)
     for (std::size_t I = At; I < At + 4; ++I)
         Value = (Value << 8) | static_cast<unsigned char>(Bytes[I]);
     return Value;
-}
-
-std::string Long(uint32_t Value)
-{
-    return {static_cast<char>(Value >> 24), static_cast<char>(Value >> 16), static_cast<char>(Value >> 8),
-            static_cast<char>(Value)};
 }
 
 // The header text runs to the first zero byte; a source's begins with "AMOS" and is 12 bytes or more.
@@ -107,7 +103,7 @@ void WriteMix(const fs::path& Directory, const std::string& Filename, std::size_
     std::ofstream File(Filename, std::ios::binary | std::ios::trunc);
     if (!File)
         throw std::runtime_error("cannot create " + Filename);
-    File << "AMOS Basic V1.34" << Long(0);
+    File << Amos::FileHead(0);
     std::size_t Written = 0;
     for (std::size_t I = 0;; I = (I + 1) % Records.size()) {
         const std::size_t Taken = FittingPrefix(Records[I], SourceBytes - Written);
@@ -119,7 +115,7 @@ void WriteMix(const fs::path& Directory, const std::string& Filename, std::size_
     // No banks follow: the trailer real files end with, with a count of zero.
     File << "AmBs" << '\0' << '\0';
     File.seekp(static_cast<std::streamoff>(HeaderTextBytes));
-    File << Long(static_cast<uint32_t>(Written));
+    File << Amos::Long(static_cast<int32_t>(Written));
     if (!File.flush())
         throw std::runtime_error("cannot write " + Filename);
 }

@@ -1,6 +1,7 @@
 // Writes the seed corpus of each fuzz target into the folder it is given:
 // conversion/, tokentable/ and commandline/, built from the test fixtures.
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "SampleSources.h"
 
 #include <cstdio>
@@ -20,8 +21,8 @@ std::vector<std::string> ConversionSeeds()
         for (int Options : {0x00, 0x10, 0x1F})
             Seeds.push_back(File(Sample.Source) + Bytes({Options}));
     const std::string ForLoop = Line(WithData(0x023C, 2) + Name(0x0006, "i") + Word(0xFFA2) + Decimal(1) + Word(0x0094) + Decimal(10));
-    Seeds.push_back(File(ForLoop + Line("", 3), "AMOS Basic V1.34", 0));
-    Seeds.push_back(File(ForLoop, "AMOS Basic V1.34", -5));
+    Seeds.push_back(File(ForLoop + Line("", 3), TestedHeader, 0));
+    Seeds.push_back(File(ForLoop, TestedHeader, -5));
     Seeds.push_back(File(Line(Word(0x0476) + Extension(1, 0x0006)) + ForLoop));
     // The shortest valid header: its zero padding starts at offset 12.
     Seeds.push_back(File(ForLoop, "AMOS Pro101v"));
@@ -29,31 +30,24 @@ std::vector<std::string> ConversionSeeds()
 }
 
 // A table whose "resume next" lies at position 0x101, so the base is 0x21;
-// it opens with the codes whose names it holds, for the target to look up.
-std::string TokenTableAt(std::size_t ResumeIndex, std::size_t Size)
+// it opens with the codes whose names it holds, for the target to look up,
+// and ends in a name too long to be one, without an end mark.
+std::string TokenTableSeed()
 {
-    std::string Table(Size, '\0');
-    auto Put = [&Table](std::size_t Index, const std::string& Name, bool EndMark) {
-        for (std::size_t I = 0; I < Name.size() && Index + I < Table.size(); ++I)
-            Table[Index + I] = Name[I];
-        if (EndMark && Index + Name.size() <= Table.size())
-            Table[Index + Name.size() - 1] = static_cast<char>(Table[Index + Name.size() - 1] | 0x80);
-    };
-    Put(0, Word(0x00E0) + Word(0x0120) + Word(0x0140) + Word(0x0180) + Word(0x01A0), false);
-    const std::size_t Base = ResumeIndex + 1 - 0xE0;
-    Put(ResumeIndex, "resume next", true);
-    for (const auto& [Code, Name] : std::vector<std::pair<std::size_t, std::string>>{
-             {0x0120, "!rnd"}, {0x0140, "get bob palette"}, {0x0180, "x!y"}})
-        Put(Code + Base - 1, Name, true);
-    Put(0x01A0 + Base - 1, "a name far longer than thirty-one letters", false);
-    return Table;
+    return TTokenTable(0x101, 0x400)
+        .PutAt(1, Word(0x00E0) + Word(0x0120) + Word(0x0140) + Word(0x0180) + Word(0x01A0))
+        .Put(0x0120, StoredName("!rnd"))
+        .Put(0x0140, StoredName("get bob palette"))
+        .Put(0x0180, StoredName("x!y"))
+        .Put(0x01A0, "a name far longer than thirty-one letters")
+        .Data;
 }
 
 std::vector<std::string> TokenTableSeeds()
 {
     std::string WithinFirst224(120, 'x');
     WithinFirst224.replace(99, 9, "resume ne");
-    return {TokenTableAt(0x100, 0x400), WithinFirst224, std::string(50, 'z') + "resume ne", "resume next"};
+    return {TokenTableSeed(), WithinFirst224, std::string(50, 'z') + "resume ne", "resume next"};
 }
 
 std::vector<std::string> CommandLineSeeds()

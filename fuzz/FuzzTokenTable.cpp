@@ -1,6 +1,7 @@
 // Arbitrary bytes as the "/t=" file: names looked up for codes taken from the
 // same bytes, then a small source decoded with nothing but that table.
 #include "AMOSHandler.h"
+#include "AmosBytes.h"
 #include "FileUtils.h"
 
 #include <cstddef>
@@ -22,11 +23,6 @@ void CheckName(const std::string& Name)
             __builtin_trap();
 }
 
-std::string Word(int32_t Value)
-{
-    return {static_cast<char>(Value >> 8), static_cast<char>(Value)};
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
@@ -46,17 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
         const int32_t Code = ReadWordBE(Table, Pos);
         CheckName(Handler.GetTableTokenName(Code));
         if (I < CodesTried / 2)
-            Tokens += Word(Code);
+            Tokens += Amos::Word(static_cast<uint16_t>(Code));
     }
     Pos = 1;
     for (int I = 0; I < CodesTried / 4; ++I)
         CheckName(Handler.GetTableTokenName(ReadLongBE(Table, Pos)));
 
     // Both comment codes ask the table too when no built-in entry names them.
-    Tokens += Word(0x0652) + std::string{0, 2, 'h', 'i'} + Word(0x064A) + std::string{0, 0};
-    std::string Line = std::string{static_cast<char>((Tokens.size() + 4) / 2), 1} + Tokens + Word(0);
-    std::string Source = "AMOS Basic V1.34" + std::string{0, 0, 0, static_cast<char>(Line.size())} + Line;
-    if (Handler.ReadSource("fuzz.amos", Source))
+    Tokens += Amos::Text(0x0652, "hi") + Amos::Text(0x064A, "");
+    if (Handler.ReadSource("fuzz.amos", Amos::File(Amos::Line(Tokens))))
         Handler.Detokenize();
     return 0;
 }

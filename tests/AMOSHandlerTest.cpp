@@ -1,7 +1,9 @@
 #include "AMOSHandler.h"
 
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "Converter.h"
 #include "Platform.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,11 @@ constexpr uint16_t Unknown = 0x0BAD;
 // A converter with the built-in keywords, its messages kept in Out.
 class Converter : public ::testing::Test {
 protected:
-    Converter() { Handler.GenerateTokenTable(); }
-
     Lines List(const std::string& FileBytes)
     {
-        EXPECT_TRUE(Handler.ReadSource("game.amos", FileBytes));
-        return Handler.Detokenize().Lines();
+        const Amos::TConversion Result = Conversion.Convert(FileBytes);
+        EXPECT_TRUE(Result.Accepted);
+        return Result.Lines;
     }
     Lines ListSource(const std::string& Source) { return List(Amos::File(Source)); }
     // The one listing line of a source that holds one line of these tokens.
@@ -35,8 +36,9 @@ protected:
         return Listing.size() == 1 ? Listing[0] : "(" + std::to_string(Listing.size()) + " lines)";
     }
 
-    std::ostringstream Out;
-    TAMOSHandler Handler{Out};
+    Amos::TConverter Conversion;
+    std::ostringstream& Out = Conversion.Messages;
+    TAMOSHandler& Handler = Conversion.Handler;
 };
 
 // ---------------------------------------------------------------- source reader
@@ -502,7 +504,7 @@ TEST(SaveFile, EmptyNameWritesNothing)
     TAMOSHandler Handler(Out);
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
     EXPECT_TRUE(Handler.SaveFile(""));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(Dir.Names(), std::set<std::string>{"game.txt"});
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "old listing");
     EXPECT_EQ(Out.str(), "");
 }
@@ -524,7 +526,7 @@ TEST(SaveFile, FailedWriteEndsTheRunAndLeavesNothing)
         }
     }
     // Only the directory that stood in the way is left.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(Dir.Names(), std::set<std::string>{"game.txt"});
     EXPECT_TRUE(std::filesystem::is_empty(Dir / "game.txt"));
 }
 

@@ -1,6 +1,7 @@
 // Real AMOS programs, as the editor saved them. They are read from the shared
 // corpus when it is there and converted in a temporary folder, never in place.
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,12 @@ protected:
         const fs::path Root = fs::path(LYSTREL_CORPUS).lexically_normal();
         if (!fs::is_directory(Root))
             GTEST_SKIP() << "no corpus of real AMOS programs at " << Root << ", so none was converted";
-        for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Root)) {
-            if (!Entry.is_regular_file())
-                continue;
-            const fs::path Input = fs::path("corpus copy") / fs::relative(Entry.path(), Root);
+        for (const fs::path& Program : FilesUnder(Root)) {
+            const fs::path Input = fs::path("corpus copy") / Program;
             fs::create_directories(Dir.Path / Input.parent_path());
-            WriteBytes(Dir.Path / Input, ReadBytes(Entry.path()));
+            WriteBytes(Dir.Path / Input, ReadBytes(Root / Program));
             Inputs.push_back(Input);
         }
-        std::sort(Inputs.begin(), Inputs.end());
         ASSERT_FALSE(Inputs.empty()) << Root;
     }
 

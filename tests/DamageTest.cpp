@@ -2,10 +2,13 @@
 // off the end, broken token tables. Each must end promptly, read nothing
 // outside its data and list what can be listed.
 #include "AMOSHandler.h"
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "CLParser.h"
+#include "Converter.h"
 #include "FileUtils.h"
 #include "ProcessRunner.h"
+#include "ProgramText.h"
 #include "SampleSources.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +22,6 @@ using namespace Amos;
 
 namespace {
 
-struct TOptions {
-    bool Reformat = false, BreakOnError = false, LineNumbers = false, Verbose = false;
-};
-
 std::vector<TOptions> AllOptionCombinations()
 {
     std::vector<TOptions> All;
@@ -30,40 +29,6 @@ std::vector<TOptions> AllOptionCombinations()
         All.push_back({(Bits & 1) != 0, (Bits & 2) != 0, (Bits & 4) != 0, (Bits & 8) != 0});
     return All;
 }
-
-struct TConversion {
-    bool Accepted = false;
-    std::vector<std::string> Lines;
-    std::string Messages;
-};
-
-// A converter configured as the program configures it, reading from memory.
-class TConverter {
-public:
-    explicit TConverter(const TOptions& Options = {}, bool BuiltInTable = true)
-    {
-        Handler.Reformat = Options.Reformat;
-        Handler.BreakOnError = Options.BreakOnError;
-        Handler.LineNumbers = Options.LineNumbers;
-        Handler.Verbose = Options.Verbose;
-        if (BuiltInTable)
-            Handler.GenerateTokenTable();
-    }
-
-    TConversion Convert(const std::string& FileBytes)
-    {
-        Messages.str("");
-        TConversion Result;
-        Result.Accepted = Handler.ReadSource("damaged.amos", FileBytes);
-        if (Result.Accepted)
-            Result.Lines = Handler.Detokenize().Lines();
-        Result.Messages = Messages.str();
-        return Result;
-    }
-
-    std::ostringstream Messages;
-    TAMOSHandler Handler{Messages};
-};
 
 // The byte offsets in FileBytes at which each line record of the source ends.
 std::vector<std::size_t> RecordEnds(const std::string& FileBytes)
@@ -126,9 +91,8 @@ TEST(Damage, CutOffRealProgramsListTheirWholeLines)
         GTEST_SKIP() << "no corpus of real programs at " << Corpus;
     // The smaller programs: each is cut at every one of its lengths.
     std::vector<std::pair<std::uintmax_t, fs::path>> Programs;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Corpus))
-        if (Entry.is_regular_file())
-            Programs.emplace_back(Entry.file_size(), Entry.path());
+    for (const fs::path& Program : FilesUnder(Corpus))
+        Programs.emplace_back(fs::file_size(Corpus / Program), Corpus / Program);
     std::sort(Programs.begin(), Programs.end());
     Programs.resize(std::min<std::size_t>(Programs.size(), 4));
     for (const auto& Program : Programs) {
@@ -161,11 +125,8 @@ TEST(Damage, ProgramListsCutOffFilesWithStatusZero)
             EXPECT_FALSE(fs::exists(Dir / "game.txt"));
             continue;
         }
-        std::string Listing;
-        for (const std::string& Line : Expected.Lines)
-            Listing += Line + "\r\n";
         EXPECT_EQ(Run.Stdout, "");
-        EXPECT_EQ(ReadBytes(Dir / "game.txt"), Listing);
+        EXPECT_EQ(ReadBytes(Dir / "game.txt"), Listing(Expected.Lines));
     }
 }
 

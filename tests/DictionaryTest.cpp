@@ -1,6 +1,7 @@
 #include "AMOSHandler.h"
 
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

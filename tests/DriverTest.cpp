@@ -1,11 +1,15 @@
 #include "Lystrel.h"
 
-#include "AmosFixture.h"
+#include "AmosBytes.h"
 #include "CLParser.h"
 #include "Platform.h"
+#include "ProgramText.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <optional>
 #include <sstream>
 
@@ -25,6 +29,31 @@ const std::string GameListing = "Cls\r\nFor I=1 To 10\r\n<Unknown Token 0BAD>\r\
 const std::string GameScreen = "Input:  \"game.amos\" (70 bytes)\nHeader: \"AMOS Basic V1.34\"\nThe file has been tested.\n"
                                "Data Length: 50 bytes\n\nCls\nFor I=1 To 10\n<Unknown Token 0BAD>\nCls\n";
 const std::string InvalidHeader = "Error: invalid header, aborting.\n";
+
+const std::string Print = Word(0x0476);
+
+// Four lines that every listing switch changes: a label, a procedure header,
+// an indented string with " (" in it, and a keyword.
+const std::string StartSource = Line(Name(0x000C, "start") + Print + Decimal(1))
+    + Line(Procedure() + Name(0x0006, "p"))
+    + Line(Print + Text(0x0026, "a (b)"), 3)
+    + Line(Word(0x0390));
+const std::string Start = File(StartSource);
+const TLines StartLines = {"START: Print 1", "Procedure P", "  Print \"a (b)\"", "End Proc"};
+const TLines NumberedStartLines = {"00001  START: Print 1", "00002  Procedure P", "00003    Print \"a (b)\"", "00004  End Proc"};
+
+// A file whose listing names it, so that a mix-up of inputs shows.
+std::string Announcing(const std::string& Name)
+{
+    return File(Line(Print + Text(0x0026, Name)));
+}
+
+struct TRunCase {
+    std::string Arguments;
+    std::string Screen;
+    std::optional<std::string> Listing; // the bytes of ListingFile; none: not written
+    std::string ListingFile = "game.txt";
+};
 
 // Each test runs the converter in a folder of its own, as a user would from a console.
 class Driver : public ::testing::Test {
@@ -53,32 +82,51 @@ protected:
         return ReadBytes(Dir / Name);
     }
 
+    // Every name in the folder with the bytes of its file.
+    std::map<std::string, std::string> Contents() const
+    {
+        std::map<std::string, std::string> Result;
+        for (const std::string& Name : Dir.Names())
+            Result[Name] = fs::is_regular_file(Dir / Name) ? ReadBytes(Dir / Name) : "(folder)";
+        return Result;
+    }
+
+    // Each case run without its listing file: it prints the screen text,
+    // writes the listing or none, and leaves everything else as it was.
+    void ExpectRuns(const std::vector<TRunCase>& Cases)
+    {
+        for (const TRunCase& Case : Cases) {
+            fs::remove(Dir / Case.ListingFile);
+            const std::map<std::string, std::string> Before = Contents();
+            EXPECT_EQ(Run(Case.Arguments), Case.Screen) << Case.Arguments;
+            EXPECT_EQ(Written(Case.ListingFile), Case.Listing) << Case.Arguments;
+            std::map<std::string, std::string> After = Contents();
+            After.erase(Case.ListingFile);
+            EXPECT_EQ(After, Before) << Case.Arguments;
+        }
+    }
+
     TTempDir Dir;
     TCurrentDir Here{Dir.Path};
 };
 
 TEST_F(Driver, NoArgumentsPrintsTheUsageText)
 {
+    const std::map<std::string, std::string> Before = Contents();
     for (const char* CommandLine : {"Lystrel.exe", "Lystrel.exe    ", " Lystrel.exe \t"}) {
         std::ostringstream Out;
         EXPECT_EQ(RunLystrel(CommandLine, Out), 0);
         EXPECT_EQ(Out.str(), UsageText) << CommandLine;
     }
-    EXPECT_FALSE(Written("game.txt"));
+    EXPECT_EQ(Contents(), Before);
 }
-
-struct TRunCase {
-    const char* Arguments;
-    std::string Screen;
-    std::optional<std::string> Listing; // game.txt; none: not written
-};
 
 TEST_F(Driver, SwitchesSetTheOptions)
 {
     const std::string Numbered = "00001  Cls\r\n00002  For I=1 To 10\r\n00003  <Unknown Token 0BAD>\r\n";
     const std::string Stopped = "<Unknown Token 0BAD>\nError at file position $0000003B\n";
     const std::string Bare = "Cls\r\nFor I=1<Unknown Token 0094>10\r\n<Unknown Token 0BAD>\r\nCls\r\n";
-    const TRunCase Cases[] = {
+    const std::vector<TRunCase> Cases = {
         {"game.amos", "", GameListing},
         {"/b /l game.amos", Stopped, Numbered},
         {"/B /L game.amos", Stopped, Numbered},
@@ -96,20 +144,78 @@ TEST_F(Driver, SwitchesSetTheOptions)
         {"/b", InvalidHeader, std::nullopt},
         {"game", InvalidHeader, std::nullopt},
         {"missing.amos", InvalidHeader, std::nullopt},
+        // A carriage return before labels and procedure headers; the tidying reaches into strings.
+        {"start.amos", "", Listing(StartLines), "start.txt"},
+        {"/l start.amos", "", Listing(NumberedStartLines), "start.txt"},
+        {"-r start.amos", "", Listing({"\rSTART: Print 1", "\rProcedure P", "  Print \"a(b)\"", "End Proc"}), "start.txt"},
+        {"/L /R start.amos", "", Listing({"00001  \rSTART: Print 1", "00002  \rProcedure P", "00003    Print \"a(b)\"", "00004  End Proc"}),
+         "start.txt"},
+        // Without a dictionary keywords show as markers; the file still converts.
+        {"/s start.amos", "", Listing({"START: <Unknown Token 0476>1", "Procedure P", "  <Unknown Token 0476>\"a (b)\"", "<Unknown Token 0390>"}),
+         "start.txt"},
+        {"/v start.amos", VerboseHeader("start.amos", Start) + Screen(StartLines), Listing(StartLines), "start.txt"},
     };
-    for (const TRunCase& Case : Cases) {
-        fs::remove(Dir / "game.txt");
-        EXPECT_EQ(Run(Case.Arguments), Case.Screen) << Case.Arguments;
-        EXPECT_EQ(Written("game.txt"), Case.Listing) << Case.Arguments;
-    }
+    WriteBytes(Dir / "start.amos", Start);
+    ExpectRuns(Cases);
 }
 
-TEST_F(Driver, FirstTokenTableSwitchNamesTheTable)
+TEST_F(Driver, ScreenOnlyShowsTheListingAndWritesNothing)
+{
+    const std::string Untested = File(StartSource, "AMOS Basic v134");
+    WriteBytes(Dir / "untested.amos", Untested);
+    ExpectRuns({{"/d /l untested.amos",
+                 "Input:  \"untested.amos\" (" + std::to_string(Untested.size()) + " bytes)\n"
+                 "Header: \"AMOS Basic v134\"\n"
+                 "The file has not been tested.\n"
+                 "Data Length: " + std::to_string(StartSource.size()) + " bytes\n\n"
+                     + Screen(NumberedStartLines),
+                 std::nullopt, "untested.txt"}});
+}
+
+TEST_F(Driver, ListingEndsWhereTheInputSays)
+{
+    WriteBytes(Dir / "stop.amos", File(Line(Print + Decimal(1)) + Line(Print + Word(0x0BAD) + Decimal(2)) + Line(Word(Cls))));
+    WriteBytes(Dir / "compiled.amos", File(Line(Print + Decimal(1)) + Line(Print + Extension(1, 0x0006) + Decimal(2)) + Line(Word(Cls))));
+    ExpectRuns({
+        {"stop.amos", "", Listing({"Print 1", "Print <Unknown Token 0BAD>2", "Cls"}), "stop.txt"},
+        // Break on error ends the listing at the first unknown token; the
+        // second line record starts at file offset 32, position 33.
+        {"/b stop.amos", "Print <Unknown Token 0BAD>\nError at file position $00000021\n",
+         Listing({"Print 1", "Print <Unknown Token 0BAD>2"}), "stop.txt"},
+        {"compiled.amos", "<Compiled code>\n", Listing({"Print 1", "Print"}), "compiled.txt"},
+    });
+}
+
+TEST_F(Driver, RejectedInputsWriteNothing)
+{
+    WriteBytes(Dir / "bad.amos", File(StartSource, "amos Basic V134"));
+    fs::create_directory(Dir / "folder.amos");
+    ExpectRuns({
+        {"bad.amos", InvalidHeader, std::nullopt, "bad.txt"},
+        {"/v missing.amos", "Input:  \"missing.amos\" (0 bytes)\nHeader: \"\"\n" + InvalidHeader, std::nullopt, "missing.txt"},
+        {"folder.amos", InvalidHeader, std::nullopt, "folder.txt"},
+        // Only switches: the input name is empty.
+        {"/l", InvalidHeader, std::nullopt, ".txt"},
+    });
+}
+
+// Code 0x0BAD is in no built-in table; Next (0x0246) is, but not in table.bin,
+// whose base lies 0x100 bytes into the file: "resume next" at 0x1E1.
+const std::string TableSource = Line(Word(0x0BAD)) + Line(Word(0x0246) + Name(0x0006, "i")) + Line(Print + Decimal(1));
+const TLines TableLines = {"Beep", "<Unknown Token 0246>I", "Print 1"};
+const TLines BuiltInLines = {"<Unknown Token 0BAD>", "Next I", "Print 1"};
+
+TEST_F(Driver, TokenTableSwitchNamesTheTable)
 {
     const std::string FromTable = "Cls\r\nFor I=1 To 10\r\nZap\r\nCls\r\n";
     const std::string Loaded = "Loaded token table from amos.lib, offset: 0x00000320\n";
     const std::string NoTable = "Error: Unable to find token table from plain.bin\n";
-    const TRunCase Cases[] = {
+    const std::string Table = File(TableSource);
+    WriteBytes(Dir / "table.amos", Table);
+    WriteBytes(Dir / "table.bin", TokenTable(0x1E1, {{0x0BAD, StoredName("beep")}, {0x0476, StoredName("print")}}));
+    WriteBytes(Dir / "near.bin", "Resume Next is not a table");
+    const std::string Absolute = (Dir / "table.bin").string();
+    const std::vector<TRunCase> Cases = {
         {"/t=amos.lib game.amos", "", FromTable},
         {"/t amos.lib game.amos", "", FromTable},
         {"-table=amos.lib game.amos", "", FromTable},
@@ -125,12 +231,21 @@ TEST_F(Driver, FirstTokenTableSwitchNamesTheTable)
         // The message waits for /v: /d turns Verbose on only for the files.
         {"/d /t=amos.lib game.amos", GameScreen.substr(0, GameScreen.find("Cls\n")) + "Cls\nFor I=1 To 10\nZap\nCls\n",
          std::nullopt},
+        {"/t=table.bin table.amos", "", Listing(TableLines), "table.txt"},
+        {"/t table.bin table.amos", "", Listing(TableLines), "table.txt"},
+        // An absolute path after "/t=" stays a switch value.
+        {"-t=" + Absolute + " table.amos", "", Listing(TableLines), "table.txt"},
+        {"/t=" + Absolute + " /s table.amos", "", Listing(TableLines), "table.txt"},
+        {"/v /t=" + Absolute + " table.amos",
+         "Loaded token table from " + Absolute + ", offset: 0x00000101\n" + VerboseHeader("table.amos", Table) + Screen(TableLines),
+         Listing(TableLines), "table.txt"},
+        {"/t=table.bin /d table.amos", VerboseHeader("table.amos", Table) + Screen(TableLines), std::nullopt, "table.txt"},
+        // A file without a table, a missing one, or /T in upper case leave the built-in keywords.
+        {"/t=near.bin table.amos", "Error: Unable to find token table from near.bin\n", Listing(BuiltInLines), "table.txt"},
+        {"/t=missing.bin table.amos", "", Listing(BuiltInLines), "table.txt"},
+        {"/T=table.bin table.amos", "", Listing(BuiltInLines), "table.txt"},
     };
-    for (const TRunCase& Case : Cases) {
-        fs::remove(Dir / "game.txt");
-        EXPECT_EQ(Run(Case.Arguments), Case.Screen) << Case.Arguments;
-        EXPECT_EQ(Written("game.txt"), Case.Listing) << Case.Arguments;
-    }
+    ExpectRuns(Cases);
 }
 
 TEST_F(Driver, InputNameCanBeATokenTableSwitch)
@@ -156,17 +271,48 @@ TEST_F(Driver, WildcardConvertsEveryMatchInOrder)
     EXPECT_EQ(Screen.rfind("Processing: a.amos\nInput:  \"a.amos\" (70 bytes)\n", 0), 0u) << Screen;
 }
 
-TEST_F(Driver, WildcardWithOneOrNoMatch)
+#ifndef _WIN32
+// Names are case-sensitive and come in byte order; folders and other names are left out.
+TEST_F(Driver, WildcardConvertsEveryMatchingFileInByteOrder)
+{
+    fs::remove(Dir / "game.amos");
+    for (const char* Name : {"b.amos", "a.amos", "B.amos", ".hidden.amos", "c.txt"})
+        WriteBytes(Dir / Name, Announcing(Name));
+    WriteBytes(Dir / "bad.amos", "AMOS");
+    fs::create_directory(Dir / "x.amos");
+
+    EXPECT_EQ(Run("*.amos"), "Processing: .hidden.amos\n"
+                             "Processing: B.amos\n"
+                             "Processing: a.amos\n"
+                             "Processing: b.amos\n"
+                             "Processing: bad.amos\n" + InvalidHeader);
+    for (const char* Name : {".hidden", "B", "a", "b"})
+        EXPECT_EQ(Written(std::string(Name) + ".txt"), Listing({"Print \"" + std::string(Name) + ".amos\""})) << Name;
+    EXPECT_FALSE(Written("bad.txt"));
+    EXPECT_FALSE(Written("x.txt"));
+}
+#endif
+
+TEST_F(Driver, WildcardKeepsTheMasksFolderAndPrintsNothingForOneMatch)
 {
     EXPECT_EQ(Run("g*.amos"), "");
     EXPECT_EQ(Written("game.txt"), GameListing);
     EXPECT_EQ(Run("/v z*.amos"), "");
     fs::create_directory(Dir / "sub");
-    WriteBytes(Dir / "sub" / "x.amos", Game);
-    WriteBytes(Dir / "sub" / "y.amos", Game);
-    EXPECT_EQ(Run("sub/*.amos"), "Processing: sub/x.amos\nProcessing: sub/y.amos\n");
-    EXPECT_EQ(Written("sub/x.txt"), GameListing);
-    EXPECT_EQ(Written("sub/y.txt"), GameListing);
+    WriteBytes(Dir / "sub" / "a.amos", Announcing("a"));
+    WriteBytes(Dir / "sub" / "b.amos", Announcing("b"));
+    // A backslash is a folder separator like "/".
+    for (const char* Mask : {"sub/*.amos", "sub/?.amos", "sub\\?.amos"}) {
+        const std::string Folder(Mask, 4);
+        EXPECT_EQ(Run(Mask), "Processing: " + Folder + "a.amos\nProcessing: " + Folder + "b.amos\n") << Mask;
+        EXPECT_EQ(Written("sub/a.txt"), Listing({"Print \"a\""})) << Mask;
+        EXPECT_EQ(Written("sub/b.txt"), Listing({"Print \"b\""})) << Mask;
+        fs::remove(Dir / "sub/a.txt");
+        fs::remove(Dir / "sub/b.txt");
+    }
+    EXPECT_EQ(Run("sub/a*.amos"), "");
+    EXPECT_EQ(Written("sub/a.txt"), Listing({"Print \"a\""}));
+    EXPECT_EQ(Run("none*.amos"), "");
 }
 
 TEST_F(Driver, ListingNameReplacesTheExtension)
@@ -193,11 +339,34 @@ TEST_F(Driver, ListingNameReplacesTheExtension)
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(ListingName(Case.Input), Case.Listing) << Case.Input;
+}
 
-    fs::create_directory(Dir / "dir.old");
-    WriteBytes(Dir / "dir.old" / "game", Game);
-    EXPECT_EQ(Run("dir.old/game"), "");
-    EXPECT_EQ(Written("dir.old/game.txt"), GameListing);
+// Where the listing goes: the input's folder and name, its extension replaced.
+TEST_F(Driver, ListingLiesBesideTheInput)
+{
+    const struct {
+        const char* File;     // the input file as it lies in the folder
+        const char* Argument; // the name the user types
+        const char* Listing;  // where the listing must appear
+    } Cases[] = {
+        // A backslash is a folder separator like "/"; a dot in a folder's name is no extension.
+        {"dir.old/game", "dir.old/game", "dir.old/game.txt"},
+        {"dir.old/game", "dir.old\\game", "dir.old/game.txt"},
+        {"a/b/c.amos", "a\\b/c.amos", "a/b/c.txt"},
+#ifndef _WIN32
+        // The colon is an ordinary character here, not the end of a drive prefix.
+        {"x:game.amos", "x:game.amos", "x:game.txt"},
+        {"game.v1:2", "game.v1:2", "game.txt"},
+#endif
+    };
+    for (const auto& Case : Cases) {
+        fs::create_directories((Dir / Case.File).parent_path());
+        WriteBytes(Dir / Case.File, Game);
+        fs::remove(Dir / Case.Listing);
+        std::string Screen = GameScreen;
+        EXPECT_EQ(Run(std::string("/v ") + Case.Argument), Screen.replace(Screen.find("game.amos"), 9, Case.Argument)) << Case.Argument;
+        EXPECT_EQ(Written(Case.Listing), GameListing) << Case.Argument;
+    }
 }
 
 TEST_F(Driver, ListingNeverOverwritesItsOwnInput)
@@ -219,6 +388,7 @@ TEST_F(Driver, ListingNeverOverwritesItsOwnInput)
     fs::create_hard_link(Dir / "game.amos", Dir / "game.txt");
     EXPECT_EQ(Run("*.amos"), Skipped);
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Game);
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"amos.lib", "game.amos", "game.txt", "notes.txt", "other.lib", "plain.bin"}));
 #ifndef _WIN32
     // Symbolic links need privileges on Windows.
     fs::remove(Dir / "game.txt");
@@ -226,6 +396,18 @@ TEST_F(Driver, ListingNeverOverwritesItsOwnInput)
     EXPECT_EQ(Run("game.amos"), Skipped);
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Game);
 #endif
+}
+
+TEST_F(Driver, OwnInputIsSkippedAndTheRunGoesOn)
+{
+    fs::create_directory(Dir / "own");
+    WriteBytes(Dir / "own" / "game.txt", Game);
+    WriteBytes(Dir / "own" / "go.amos", Game);
+    EXPECT_EQ(Run("own/g*.*"), "Processing: own/game.txt\n"
+                               "Error: listing would overwrite the input file, skipped.\n"
+                               "Processing: own/go.amos\n");
+    EXPECT_EQ(Written("own/game.txt"), Game);
+    EXPECT_EQ(Written("own/go.txt"), GameListing);
 }
 
 TEST_F(Driver, FailedWriteEndsTheRun)
@@ -257,6 +439,7 @@ TEST(CommandLine, ArgumentsJoinSoThatPathsStayNames)
         {{"/usr/bin/lystrel", "/b", "/l", "my game.amos"}, "\"/usr/bin/lystrel\" /b /l \"my game.amos\"",
          {"b", "l", "my game.amos"}},
         {{"lystrel", "-d", "dir/*.amos"}, "lystrel -d dir/*.amos", {"d", "dir/*.amos"}},
+        {{"lystrel"}, "lystrel", {}},
     };
     for (const auto& Case : Cases) {
         std::vector<char*> ArgV;
@@ -265,7 +448,8 @@ TEST(CommandLine, ArgumentsJoinSoThatPathsStayNames)
         const std::string CommandLine = ProcessCommandLine(static_cast<int>(ArgV.size()), ArgV.data());
         EXPECT_EQ(CommandLine, Case.CommandLine);
         std::vector<std::string> Entries;
-        EXPECT_TRUE(ParseCommandLine(CommandLine, Entries));
+        // Nothing after the program's name asks for the usage text.
+        EXPECT_EQ(ParseCommandLine(CommandLine, Entries), !Case.Entries.empty()) << CommandLine;
         EXPECT_EQ(Entries, Case.Entries) << CommandLine;
     }
 }

@@ -4,14 +4,14 @@
 // console's CR LF line ends aside). The Windows program runs under Wine.
 #ifndef _WIN32
 
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "KeywordTables.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <future>
 #include <iostream>
@@ -34,39 +34,6 @@ const std::vector<std::vector<std::string>> SwitchSets = {
     {"/t=" + TablePlaceholder},
     {"/t=" + TablePlaceholder, "/r", "/l"},
 };
-
-// Every built-in keyword stored as AMOS stores it, so that the listings take
-// all their keyword names from the file; a name that would run into the one
-// before it is left out, and its code then reads what the earlier name left.
-std::string KeywordTokenTable()
-{
-    std::vector<TTokenDefinition> Keywords(BuiltInKeywords, BuiltInKeywords + BuiltInKeywordCount);
-    std::sort(Keywords.begin(), Keywords.end(),
-              [](const TTokenDefinition& A, const TTokenDefinition& B) { return A.ID < B.ID; });
-    std::vector<std::pair<uint16_t, std::string>> Names;
-    int32_t FreeFrom = 0;
-    for (const TTokenDefinition& Keyword : Keywords) {
-        std::string Name = Keyword.Text;
-        Name.erase(0, Name.find_first_not_of(' '));
-        Name.erase(Name.find_last_not_of(' ') + 1);
-        if (Name.empty() || Keyword.ID < FreeFrom)
-            continue;
-        std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char C) { return std::tolower(C); });
-        Names.emplace_back(static_cast<uint16_t>(Keyword.ID), StoredName(Name));
-        FreeFrom = Keyword.ID + static_cast<int32_t>(Name.size());
-    }
-    return TokenTable(0x1001, Names);
-}
-
-std::vector<fs::path> ProgramsUnder(const fs::path& Root)
-{
-    std::vector<fs::path> Programs;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Root))
-        if (Entry.is_regular_file())
-            Programs.push_back(fs::relative(Entry.path(), Root));
-    std::sort(Programs.begin(), Programs.end());
-    return Programs;
-}
 
 // Wine shows the whole file system as drive Z:.
 std::string WinePath(const fs::path& Path)
@@ -92,17 +59,6 @@ std::string BatchQuoted(const std::string& Text)
     return Result + '"';
 }
 
-// The text of a Windows text stream as this system writes it.
-std::string WithoutCarriageReturns(std::string Text)
-{
-    std::size_t Kept = 0;
-    for (std::size_t I = 0; I < Text.size(); ++I)
-        if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n'))
-            Text[Kept++] = Text[I];
-    Text.resize(Kept);
-    return Text;
-}
-
 struct TOutcome {
     int ExitStatus = -1;
     std::string Stdout;
@@ -112,9 +68,10 @@ struct TOutcome {
 class TEquivalenceRun {
 public:
     TEquivalenceRun(const fs::path& Corpus, const fs::path& WindowsExe)
-        : Corpus(Corpus), WindowsExe(WindowsExe), Programs(ProgramsUnder(Corpus))
+        : Corpus(Corpus), WindowsExe(WindowsExe), Programs(FilesUnder(Corpus))
     {
-        WriteBytes(Dir / "table.bin", KeywordTokenTable());
+        // AMOS's own table, as an executable holds it: the listings take their keyword names from the file.
+        WriteBytes(Dir / "table.bin", KeywordTokenTable(BuiltInKeywords, BuiltInKeywordCount));
     }
 
     const std::vector<fs::path>& Inputs() const { return Programs; }

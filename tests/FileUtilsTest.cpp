@@ -1,6 +1,7 @@
 #include "FileUtils.h"
 
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FileUtils.h"
 
-#include "AmosFixture.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 

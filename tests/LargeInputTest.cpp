@@ -2,7 +2,8 @@
 // built program must convert it in time and memory proportional to its size.
 // POSIX only: the child's peak memory comes from wait4.
 #ifndef _WIN32
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "LimitedChild.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,18 @@ TEST(LargeInput, RandomBytesConvertInTimeAndMemoryProportionalToTheirSize)
     EXPECT_LT(Large.Seconds, 25 * Small.Seconds + 1.0);
     // The input and the listing are held once each, and nothing else grows with them.
     EXPECT_LT(Large.Megabytes, 1.1 * Large.NeededMegabytes + 64);
+}
+
+// A hung child must end its test, not the suite.
+TEST(LimitedChild, IsKilledWhenItOutlivesItsTimeLimit)
+{
+    TTempDir Dir;
+    TChildLimits Limits;
+    Limits.Program = "/bin/sleep";
+    Limits.TimeLimit = std::chrono::milliseconds(200);
+    const TChildRun Run = RunLimited({"30"}, Dir.Path, Limits);
+    EXPECT_EQ(Run.ExitStatus, -1);
+    EXPECT_LT(Run.Seconds, 10.0);
 }
 
 } // namespace

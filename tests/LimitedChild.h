@@ -2,11 +2,13 @@
 // Runs the built program under limits a user's system may impose: a file-size
 // limit, or an account that may not write the folder. Also reports the run's
 // time and peak memory. POSIX only (fork, setrlimit, setuid, wait4).
-#include "AmosFixture.h"
+#include "ProcessRunner.h"
+#include "TempFolder.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <string>
@@ -23,10 +25,11 @@ struct TChildLimits {
     // Run as an account that owns nothing here, so that even root's child
     // meets the folder's permissions.
     bool Unprivileged = false;
+    std::chrono::milliseconds TimeLimit = ChildTimeLimit;
 };
 
 struct TChildRun {
-    int ExitStatus = -1;    // -1 when ended by a signal
+    int ExitStatus = -1;    // -1 when ended by a signal, or killed for outliving its time limit
     bool Started = true;    // false when the child could not drop privileges or start the program
     std::string Stdout, Stderr;
     long PeakKilobytes = 0; // the child's peak resident memory
@@ -36,6 +39,23 @@ struct TChildRun {
 // The account that unprivileged children run as when the tests run as root.
 constexpr uid_t NobodyId = 65534;
 constexpr int NotStartedStatus = 126;
+
+// Waits for Child to end, killing it once Deadline has passed.
+inline void WaitUntil(pid_t Child, std::chrono::steady_clock::time_point Deadline, int& Status, rusage& Usage)
+{
+    bool Killed = false;
+    for (;;) {
+        const pid_t Ended = ::wait4(Child, &Status, Killed ? 0 : WNOHANG, &Usage);
+        if (Ended == Child || (Ended < 0 && errno != EINTR))
+            return;
+        if (Ended == 0 && std::chrono::steady_clock::now() >= Deadline) {
+            ::kill(Child, SIGKILL);
+            Killed = true;
+        } else if (Ended == 0) {
+            ::usleep(1000);
+        }
+    }
+}
 
 inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder,
                             const TChildLimits& Limits = {})
@@ -68,8 +88,8 @@ inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std
     }
     int Status = 0;
     rusage Usage{};
-    while (Child > 0 && ::wait4(Child, &Status, 0, &Usage) < 0 && errno == EINTR) {
-    }
+    if (Child > 0)
+        WaitUntil(Child, Start + Limits.TimeLimit, Status, Usage);
     Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     Run.PeakKilobytes = Usage.ru_maxrss;
     if (WIFEXITED(Status))

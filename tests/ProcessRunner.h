@@ -1,9 +1,15 @@
 #pragma once
 // Runs the built program the way a user does from a shell: real arguments,
 // a working folder, no standard input, and everything it printed.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// How long a child may run before it is killed: long enough for the largest
+// conversion under an emulator (Wine), short enough that a program blocked on
+// a FIFO or waiting for input fails its test instead of hanging the suite.
+constexpr std::chrono::seconds ChildTimeLimit{60};
 
 struct TRunResult {
     // The program's exit status; -1 when it did not end by itself in time
@@ -15,6 +21,17 @@ struct TRunResult {
 
 // Runs LYSTREL_EXE with Arguments (its own name not included) in WorkingDirectory.
 TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory);
+
+// The text of a Windows text stream as this system writes it: each CR LF back to LF.
+inline std::string WithoutCarriageReturns(std::string Text)
+{
+    std::size_t Kept = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I)
+        if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n'))
+            Text[Kept++] = Text[I];
+    Text.resize(Kept);
+    return Text;
+}
 
 #ifdef _WIN32
 // Runs LYSTREL_EXE with exactly this command line (program name first, quotes as

@@ -12,10 +12,6 @@
 
 namespace {
 
-// Long enough for the largest conversion, short enough that a program
-// blocked on a FIFO fails its test instead of hanging the suite.
-constexpr auto TimeLimit = std::chrono::seconds(30);
-
 struct TPipe {
     int Read = -1;
     int Write = -1;
@@ -49,7 +45,7 @@ TPipe OpenPipe()
 // Reads both pipes until they close or the time is up; false when it is up.
 bool Drain(int OutFd, int ErrFd, TRunResult& Result)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + TimeLimit;
+    const auto Deadline = std::chrono::steady_clock::now() + ChildTimeLimit;
     pollfd Fds[2] = {{OutFd, POLLIN, 0}, {ErrFd, POLLIN, 0}};
     std::string* Targets[2] = {&Result.Stdout, &Result.Stderr};
     int Open = 2;

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Long enough for the largest conversion under an emulator, short enough
-// that a program waiting for input fails its test instead of hanging the suite.
-constexpr DWORD TimeLimitMs = 60000;
-
 class THandle {
 public:
     explicit THandle(HANDLE Value = nullptr) : Value(Value) {}
@@ -41,15 +37,6 @@ struct TReader {
     HANDLE Pipe;
     std::string* Target;
 };
-
-void UndoTextMode(std::string& Text)
-{
-    std::size_t Kept = 0;
-    for (std::size_t I = 0; I < Text.size(); ++I)
-        if (!(Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n'))
-            Text[Kept++] = Text[I];
-    Text.resize(Kept);
-}
 
 DWORD WINAPI ReadUntilClosed(void* Parameter)
 {
@@ -115,7 +102,7 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
     THandle Threads[2];
     for (int I = 0; I < 2; ++I)
         *Threads[I].Out() = ::CreateThread(nullptr, 0, ReadUntilClosed, &Readers[I], 0, nullptr);
-    const bool EndedInTime = ::WaitForSingleObject(Child.Get(), TimeLimitMs) == WAIT_OBJECT_0;
+    const bool EndedInTime = ::WaitForSingleObject(Child.Get(), static_cast<DWORD>(std::chrono::milliseconds(ChildTimeLimit).count())) == WAIT_OBJECT_0;
     if (!EndedInTime) {
         ::TerminateProcess(Child.Get(), 1);
         ::WaitForSingleObject(Child.Get(), INFINITE);
@@ -123,8 +110,8 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
     for (THandle& Thread : Threads)
         if (Thread.Get() != nullptr)
             ::WaitForSingleObject(Thread.Get(), INFINITE);
-    UndoTextMode(Result.Stdout);
-    UndoTextMode(Result.Stderr);
+    Result.Stdout = WithoutCarriageReturns(std::move(Result.Stdout));
+    Result.Stderr = WithoutCarriageReturns(std::move(Result.Stderr));
     DWORD Status = 0;
     if (EndedInTime && ::GetExitCodeProcess(Child.Get(), &Status))
         Result.ExitStatus = static_cast<int>(Status);

@@ -19,11 +19,20 @@ std::string Replaced(const std::string& Text, const std::string& Old, const std:
     return Result + Text.substr(From);
 }
 
+// Whether the text is one apostrophe among blanks, every byte up to 32 being one.
+bool OnlyAnApostrophe(const std::string& Text)
+{
+    std::string Rest;
+    for (char C : Text)
+        if (static_cast<unsigned char>(C) > 32)
+            Rest += C;
+    return Rest == "'";
+}
+
 // The tidying as the sequence of replacements.
 std::string TidiedStepByStep(std::string Text)
 {
-    const std::size_t First = Text.find_first_not_of(std::string("\0\t\r\n ", 5));
-    if (First != std::string::npos && Text[First] == '\'' && Text.find_first_not_of(std::string("\0\t\r\n ", 5), First + 1) == std::string::npos)
+    if (OnlyAnApostrophe(Text))
         Text.clear();
     for (const char* Step : {" (", " -", " +", " ,"})
         Text = Replaced(Text, Step, Step + 1);
@@ -73,6 +82,9 @@ TEST(TidyText, CasesWhereTheStepsMeet)
         {"A   -   B", "A - B"},
         {", -", ",-"},          // one space, claimed by two steps
         {"  '", ""},
+        {"\x01\x1F'\x10 ", ""}, // every control byte is a blank
+        {"\xA0'", "\xA0'"},      // a byte above 127 is not
+        {"'\x7F", "'\x7F"},
         {"' x", "' x"},
         {"\r  Procedure  X", "\r Procedure X"},
         {"\"a ( b\"", "\"a( b\""}, // strings are tidied too
@@ -87,7 +99,7 @@ TEST(TidyText, CasesWhereTheStepsMeet)
 TEST(TidyText, GivesWhatTheStepsGiveOnGeneratedLines)
 {
     // Few characters, so that spaces meet each other and every step's neighbours often.
-    const char Alphabet[] = {' ', ' ', ' ', '(', '-', '+', ',', 'a', '\'', '\r', '\t', ':'};
+    const char Alphabet[] = {' ', ' ', ' ', '(', '-', '+', ',', 'a', '\'', '\r', '\t', ':', '\x01', '\x1F', '\xA0'};
     std::mt19937 Random(20240611);
     for (int Line = 0; Line < 200000; ++Line) {
         std::string Text(Random() % 24, ' ');

@@ -3,7 +3,8 @@
 // leaves nothing half-written behind and says so with status 1. The input is
 // never touched. POSIX only: the limits are set with setrlimit and setuid.
 #ifndef _WIN32
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "LimitedChild.h"
 #include "SampleSources.h"
 
@@ -37,14 +38,6 @@ protected:
         WriteBytes(Dir / "game.txt", OldListing);
     }
 
-    std::set<std::string> Names() const
-    {
-        std::set<std::string> Result;
-        for (const fs::directory_entry& Entry : fs::directory_iterator(Dir.Path))
-            Result.insert(Entry.path().filename().string());
-        return Result;
-    }
-
     // What every failed write must leave: the run ends with one line on
     // standard error and status 1, the folder holds what it held, unchanged.
     void ExpectRefused(const TChildRun& Run, const std::string& Reason)
@@ -52,7 +45,7 @@ protected:
         EXPECT_EQ(Run.ExitStatus, 1);
         EXPECT_EQ(Run.Stdout, "");
         EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": " + Reason + "\n");
-        EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "game.txt"}));
+        EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
         EXPECT_EQ(ReadBytes(Dir / "game.txt"), OldListing);
         EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
     }
@@ -71,7 +64,7 @@ TEST_F(SafeWrite, ReplacesTheListingByRenamingACompleteFile)
     EXPECT_EQ(Run.Stderr, "");
     EXPECT_EQ(ReadBytes(Dir / "earlier.txt"), OldListing);
     EXPECT_GT(ReadBytes(Dir / "game.txt").size(), 4096u);
-    EXPECT_EQ(Names(), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
 }
 
@@ -90,7 +83,7 @@ TEST_F(SafeWrite, FileSizeLimitLeavesNoListingWhereThereWasNone)
     const TChildRun Run = RunLimited({"/l", "game.amos"}, Dir.Path, Limits);
     EXPECT_EQ(Run.ExitStatus, 1);
     EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": File too large\n");
-    EXPECT_EQ(Names(), (std::set<std::string>{"game.amos"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos"}));
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
 }
 
@@ -117,7 +110,7 @@ TEST_F(SafeWrite, LimitReachedPartWayLetsTheRunGoOnToTheEnd)
     EXPECT_EQ(Run.ExitStatus, 1);
     EXPECT_EQ(Run.Stdout, "<Compiled code>\n");
     EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": File too large\n");
-    EXPECT_EQ(Names(), (std::set<std::string>{"game.amos", "game.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), OldListing);
 }
 

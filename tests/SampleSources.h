@@ -1,7 +1,7 @@
 #pragma once
 // A few whole programs shaped like the ones the AMOS editor saves: every kind
 // of line record and payload, so that damage to any part of them can be tried.
-#include "AmosFixture.h"
+#include "AmosBytes.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,8 @@
 // the system's own reasons for a listing that cannot be written.
 #ifdef _WIN32
 
-#include "AmosFixture.h"
+#include "AmosBytes.h"
+#include "TempFolder.h"
 #include "FileUtils.h"
 #include "ProcessRunner.h"
 
@@ -15,7 +16,6 @@
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -186,11 +186,7 @@ TEST_F(Windows, ListingThatCannotBeReplacedEndsTheRunWithTheSystemsReason)
     EXPECT_EQ(Result.Stderr.compare(0, Prefix.size(), Prefix), 0) << Result.Stderr;
     EXPECT_GT(Result.Stderr.size(), Prefix.size() + 2) << "no reason given";
     EXPECT_EQ(Read("game.txt\\keep"), "kept");
-    std::vector<std::string> Left;
-    for (const fs::directory_entry& Entry : fs::directory_iterator(Dir.Path))
-        Left.push_back(Entry.path().filename().string());
-    std::sort(Left.begin(), Left.end());
-    EXPECT_EQ(Left, (std::vector<std::string>{"game.amos", "game.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
 }
 
 // The one-level search for subfolders leaves out hidden, system and dot folders.

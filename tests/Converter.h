@@ -1,0 +1,49 @@
+#pragma once
+// A converter configured as the program configures it, reading from memory:
+// the listing as lines and the messages it printed, without a file or a process.
+#include "AMOSHandler.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Amos {
+
+struct TOptions {
+    bool Reformat = false, BreakOnError = false, LineNumbers = false, Verbose = false;
+};
+
+struct TConversion {
+    bool Accepted = false;
+    std::vector<std::string> Lines;
+    std::string Messages;
+};
+
+// With the built-in keywords; each conversion's messages replace the last one's.
+class TConverter {
+public:
+    explicit TConverter(const TOptions& Options = {})
+    {
+        Handler.Reformat = Options.Reformat;
+        Handler.BreakOnError = Options.BreakOnError;
+        Handler.LineNumbers = Options.LineNumbers;
+        Handler.Verbose = Options.Verbose;
+        Handler.GenerateTokenTable();
+    }
+
+    TConversion Convert(const std::string& FileBytes)
+    {
+        Messages.str("");
+        TConversion Result;
+        Result.Accepted = Handler.ReadSource("game.amos", FileBytes);
+        if (Result.Accepted)
+            Result.Lines = Handler.Detokenize().Lines();
+        Result.Messages = Messages.str();
+        return Result;
+    }
+
+    std::ostringstream Messages;
+    TAMOSHandler Handler{Messages};
+};
+
+} // namespace Amos
