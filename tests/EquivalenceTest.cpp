@@ -5,13 +5,12 @@
 #ifndef _WIN32
 
 #include "AmosFixture.h"
-#include "KeywordTables.h"
+#include "CorpusSwitchSets.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <future>
 #include <iostream>
@@ -21,66 +20,11 @@ using namespace Amos;
 
 namespace {
 
-// Stands for the token-table file in a switch; each build gets its own spelling of the path.
-const std::string TablePlaceholder = "<table>";
-
-const std::vector<std::vector<std::string>> SwitchSets = {
-    {},
-    {"/r"},
-    {"/l"},
-    {"/b"},
-    {"/r", "/l"},
-    {"/s"},
-    {"/t=" + TablePlaceholder},
-    {"/t=" + TablePlaceholder, "/r", "/l"},
-};
-
-// Every built-in keyword stored as AMOS stores it, so that the listings take
-// all their keyword names from the file; a name that would run into the one
-// before it is left out, and its code then reads what the earlier name left.
-std::string KeywordTokenTable()
-{
-    std::vector<TTokenDefinition> Keywords(BuiltInKeywords, BuiltInKeywords + BuiltInKeywordCount);
-    std::sort(Keywords.begin(), Keywords.end(),
-              [](const TTokenDefinition& A, const TTokenDefinition& B) { return A.ID < B.ID; });
-    std::vector<std::pair<uint16_t, std::string>> Names;
-    int32_t FreeFrom = 0;
-    for (const TTokenDefinition& Keyword : Keywords) {
-        std::string Name = Keyword.Text;
-        Name.erase(0, Name.find_first_not_of(' '));
-        Name.erase(Name.find_last_not_of(' ') + 1);
-        if (Name.empty() || Keyword.ID < FreeFrom)
-            continue;
-        std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char C) { return std::tolower(C); });
-        Names.emplace_back(static_cast<uint16_t>(Keyword.ID), StoredName(Name));
-        FreeFrom = Keyword.ID + static_cast<int32_t>(Name.size());
-    }
-    return TokenTable(0x1001, Names);
-}
-
-std::vector<fs::path> ProgramsUnder(const fs::path& Root)
-{
-    std::vector<fs::path> Programs;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Root))
-        if (Entry.is_regular_file())
-            Programs.push_back(fs::relative(Entry.path(), Root));
-    std::sort(Programs.begin(), Programs.end());
-    return Programs;
-}
-
 // Wine shows the whole file system as drive Z:.
 std::string WinePath(const fs::path& Path)
 {
     std::string Result = "Z:" + fs::absolute(Path).string();
     std::replace(Result.begin(), Result.end(), '/', '\\');
-    return Result;
-}
-
-std::vector<std::string> WithTable(const std::vector<std::string>& Switches, const std::string& Table)
-{
-    std::vector<std::string> Result;
-    for (const std::string& Switch : Switches)
-        Result.push_back(Switch == "/t=" + TablePlaceholder ? "/t=" + Table : Switch);
     return Result;
 }
 
@@ -196,14 +140,6 @@ private:
     std::vector<fs::path> Programs;
     TTempDir Dir;
 };
-
-std::string SwitchText(const std::vector<std::string>& Switches)
-{
-    std::string Text;
-    for (const std::string& Switch : Switches)
-        Text += (Text.empty() ? "" : " ") + Switch;
-    return Text.empty() ? "(none)" : Text;
-}
 
 TEST(Equivalence, WindowsBuildWritesWhatThisBuildWrites)
 {
