@@ -49,18 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     Handler.Verbose = Options & 8;
     if (!Handler.ReadSource("fuzz.amos", std::string(reinterpret_cast<const char*>(Bytes), Size)))
         return 0;
-    const TListing Listing = Handler.Detokenize();
-    // Every listing holds at least the first line, and its lines are the file's bytes.
-    if (Listing.Count() == 0)
+    const std::vector<std::string> Lines = Handler.Detokenize();
+    // Every listing holds at least the first line.
+    if (Lines.empty())
         __builtin_trap();
     if (Size > 4096)
         return 0;
-    const std::vector<std::string> Lines = Listing.Lines();
-    std::size_t Total = 0;
-    for (const std::string& Line : Lines)
-        Total += Line.size() + 2;
-    if (Total != Listing.Bytes().size())
-        __builtin_trap();
     // Far from the end of the data, lines are read without a check at every
     // token. In front of zeros the same bytes must give the same lines (which
     // only Detokenize numbers and shows). The last line is left out: it may

@@ -1,4 +1,5 @@
 #include "AMOSHandler.h"
+#include "NumberText.h"
 
 #include "AmosFixture.h"
 #include "Platform.h"
@@ -25,7 +26,7 @@ protected:
     Lines List(const std::string& FileBytes)
     {
         EXPECT_TRUE(Handler.ReadSource("game.amos", FileBytes));
-        return Handler.Detokenize().Lines();
+        return Handler.Detokenize();
     }
     Lines ListSource(const std::string& Source) { return List(Amos::File(Source)); }
     // The one listing line of a source that holds one line of these tokens.
@@ -309,7 +310,7 @@ TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
             const std::string FileBytes = File(Case.Source, "AMOS Basic V1.34", 0x7FFFFFFF);
             ASSERT_TRUE(Near.ReadSource("near.amos", FileBytes));
             ASSERT_TRUE(Far.ReadSource("far.amos", FileBytes + std::string(1 << 17, '\0')));
-            const Lines Listing = Near.Detokenize().Lines();
+            const Lines Listing = Near.Detokenize();
             for (std::size_t I = 0; I < Listing.size(); ++I)
                 ASSERT_EQ(std::string(Far.DecodeLine()), Listing[I]) << Case.What << ", line " << I + 1 << (Reformat ? ", /r" : "");
             EXPECT_EQ(FarOut.str(), NearOut.str()) << Case.What;
