@@ -350,26 +350,8 @@ inline void TLineDecoder<TCursor>::DecodeQuoted(char Quote)
     LineText.Append(Quote);
 }
 
-std::string_view TAMOSHandler::DecodeLine()
-{
-    // Built once the dictionary is complete, at the first line decoded after a registration.
-    if (CodeTable.empty())
-        BuildCodeTable();
-    LineText.Start(LineFrontRoom, LineRoom);
-    const std::string_view Separator("\r", Reformat ? 1 : 0);
-    const int32_t Indentation = TInsideCursor::Covers(Data, ReadPos)
-        ? TLineDecoder<TInsideCursor>::Decode(*this, {reinterpret_cast<const unsigned char*>(Data.data()) - 1, ReadPos}, Separator)
-        : TLineDecoder<TEdgeCursor>::Decode(*this, {Data, ReadPos, {}}, Separator);
-    // The end of the source, or of the data when the stored length overstates it.
-    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
-        || ReadPos == MaxPosition)
-        Done = true;
-    FinishLine(Indentation);
-    return LineText.View();
-}
-
 template <class TCursor>
-int32_t TLineDecoder<TCursor>::DecodeTokens()
+inline int32_t TLineDecoder<TCursor>::DecodeTokens()
 {
     const int32_t Length = In.Byte();
     const int32_t Indentation = In.Byte();
@@ -440,6 +422,24 @@ int32_t TLineDecoder<TCursor>::DecodeTokens()
         }
     }
     return Indentation;
+}
+
+std::string_view TAMOSHandler::DecodeLine()
+{
+    // Built once the dictionary is complete, at the first line decoded after a registration.
+    if (CodeTable.empty())
+        BuildCodeTable();
+    LineText.Start(LineFrontRoom, LineRoom);
+    const std::string_view Separator("\r", Reformat ? 1 : 0);
+    const int32_t Indentation = TInsideCursor::Covers(Data, ReadPos)
+        ? TLineDecoder<TInsideCursor>::Decode(*this, {reinterpret_cast<const unsigned char*>(Data.data()) - 1, ReadPos}, Separator)
+        : TLineDecoder<TEdgeCursor>::Decode(*this, {Data, ReadPos, {}}, Separator);
+    // The end of the source, or of the data when the stored length overstates it.
+    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
+        || ReadPos == MaxPosition)
+        Done = true;
+    FinishLine(Indentation);
+    return LineText.View();
 }
 
 void TAMOSHandler::FinishLine(int32_t Indentation)

@@ -14,6 +14,10 @@
 #error "the inside cursor reads eight bytes at a time as a little-endian number"
 #endif
 
+// Unnamed, so that the decoder over each cursor is local to the one source
+// that decodes lines, and the compiler folds it whole into DecodeLine.
+namespace {
+
 // Reads a line's bytes with the checked readers: a position outside Data
 // reads as zero and never wraps. For the lines near the end of the source.
 struct TEdgeCursor {
@@ -66,6 +70,7 @@ struct TInsideCursor {
         Pos += Kept + (Kept < Count ? 1 : 0);
         return std::string_view(Begin, static_cast<std::size_t>(Kept));
     }
+    static_assert(RunPadding >= 16, "a short run is searched as two blocks of eight bytes");
     // Offset of the first zero byte among the Count at Bytes, or Count; eight
     // bytes at a time, the padding making the last block readable. Most
     // names and strings fit two blocks, which are searched without a branch.
@@ -98,3 +103,5 @@ struct TInsideCursor {
         return static_cast<int32_t>((Lowest * 0x0001020304050607ull) >> 56);
     }
 };
+
+} // namespace

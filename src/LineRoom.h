@@ -36,7 +36,6 @@ constexpr std::size_t LineRoom(std::size_t LongestText)
     return LineTokens * (LongestText + LongestRun + 2 * ShortCopy);
 }
 
-static_assert(LongestToken == 262, "a code and a run of 256 bytes with its length and flags");
 static_assert(LineFrontRoom >= (LineTokens - 1) + 10 + 2, "indentation and a ten-digit line number fit in front");
 static_assert(LineFrontRoom >= ShortPrefix, "a short prefix, written as one block, stays inside the front room");
 static_assert(FloatTextRoom + ShortCopy <= LongestRun + 2 * ShortCopy, "a float's text stays within one token's room");

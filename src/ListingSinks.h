@@ -20,7 +20,11 @@ protected:
 class TListingFile final : public TLineSink {
 public:
     explicit TListingFile(const std::string& Name) : File(Name) {}
-    void Add(std::string_view Text) override;
+    void Add(std::string_view Text) override
+    {
+        File.Write(Text.data(), Text.size());
+        File.Write("\r\n", 2);
+    }
     void Commit() { File.Commit(); }
 
 private:

@@ -4,52 +4,10 @@
 #include <cstring>
 #include <optional>
 
-std::string_view HexDigits(char (&Buffer)[8], uint32_t Value, int Digits)
-{
-    char* const End = Buffer + sizeof Buffer;
-    char* Start = End;
-    do {
-        *--Start = "0123456789ABCDEF"[Value & 0xF];
-        Value >>= 4;
-    } while (Value != 0);
-    while (End - Start < Digits)
-        *--Start = '0';
-    return std::string_view(Start, static_cast<std::size_t>(End - Start));
-}
-
 std::string Hex(uint32_t Value, int Digits)
 {
     char Buffer[8];
     return std::string(HexDigits(Buffer, Value, Digits));
-}
-
-std::size_t WriteDecimal(char* Out, int64_t Value)
-{
-    constexpr std::size_t Longest = 20;
-    // Written from the end, then moved as one block of fixed size.
-    char Digits[2 * Longest];
-    char* const End = Digits + Longest;
-    char* Start = End;
-    uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
-    // Two digits at a time: most numbers in a program are below a hundred.
-    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
-    while (Magnitude >= 100) {
-        Start -= 2;
-        std::memcpy(Start, &Pairs[Magnitude % 100 * 2], 2);
-        Magnitude /= 100;
-    }
-    if (Magnitude >= 10) {
-        Start -= 2;
-        std::memcpy(Start, &Pairs[Magnitude * 2], 2);
-    } else {
-        *--Start = static_cast<char>('0' + Magnitude);
-    }
-    if (Value < 0)
-        *--Start = '-';
-    std::memcpy(Out, Start, Longest);
-    return static_cast<std::size_t>(End - Start);
 }
 
 namespace {
@@ -104,7 +62,7 @@ std::optional<uint64_t> FixedPoint(uint32_t M, int K, uint64_t Limit, int Places
 
 // A fixed-point value with Places decimals, as the listing writes it, with
 // two decimals, to Out; gives the size.
-std::size_t WriteFixed(char* Out, bool Negative, uint64_t Scaled, int Places)
+inline std::size_t WriteFixed(char* Out, bool Negative, uint64_t Scaled, int Places)
 {
     const uint64_t Scale = DecimalScale(Places);
     char* At = Out;
@@ -151,7 +109,7 @@ std::size_t WriteScientific(char* Out, bool Negative, const std::string& Digits,
 
 // The text of Mantissa * 2^Exponent (Mantissa below 2^24, the value below
 // 2^63) to Out; gives the size.
-std::size_t WriteFloatValue(char* Out, bool Negative, uint32_t Mantissa, int Exponent)
+inline std::size_t WriteFloatValue(char* Out, bool Negative, uint32_t Mantissa, int Exponent)
 {
     if (Mantissa == 0)
         return WriteFixed(Out, false, 0, 2);

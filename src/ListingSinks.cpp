@@ -1,7 +1,0 @@
-#include "ListingSinks.h"
-
-void TListingFile::Add(std::string_view Text)
-{
-    File.Write(Text.data(), Text.size());
-    File.Write("\r\n", 2);
-}
