@@ -6,12 +6,6 @@ void TLineText::Reserve(std::size_t Size)
     Capacity = Size;
 }
 
-void TLineText::Prepend(std::string_view Bytes)
-{
-    Begin -= Bytes.size();
-    std::memcpy(&Buffer[Begin], Bytes.data(), Bytes.size());
-}
-
 std::size_t TidyText(char* const Bytes, const std::size_t Size)
 {
     if (Trimmed(std::string_view(Bytes, Size)) == "'")

@@ -101,7 +101,11 @@ public:
         Begin -= Count;
     }
     // Bytes in front of the text; at most the room left there.
-    void Prepend(std::string_view Bytes);
+    void Prepend(std::string_view Bytes)
+    {
+        Begin -= Bytes.size();
+        std::memcpy(&Buffer[Begin], Bytes.data(), Bytes.size());
+    }
     char* Text() { return &Buffer[Begin]; }
     std::size_t Size() const { return End - Begin; }
     // Cuts the text to its first Size bytes.
