@@ -1,9 +1,20 @@
-// Arbitrary bytes as an AMOS source file, decoded to a listing in memory.
-// The last byte picks the options, so every combination is reached.
+// Arbitrary bytes as an AMOS source file, decoded to a listing in memory and
+// to a listing file. The last byte picks the options, so every combination is
+// reached.
 #include "AMOSHandler.h"
+#include "KeywordTables.h"
+#include "LineRoom.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +47,65 @@ TAMOSHandler& Converter(bool BuiltInTable, bool Far = false)
     return BuiltInTable ? WithTable : Plain;
 }
 
+// The longest keyword text a converter holds, with or without the built-in table.
+std::size_t LongestText(bool BuiltInTable)
+{
+    std::size_t Longest = 0;
+    for (const TTokenDefinition& Entry : FixedTokens)
+        Longest = std::max(Longest, std::strlen(Entry.Text));
+    if (BuiltInTable)
+        for (const TTokenDefinition& Entry : BuiltInKeywords)
+            Longest = std::max(Longest, std::strlen(Entry.Text));
+    return Longest;
+}
+
+// Each line as long as its room allows at most: its indentation and number in
+// front, what its tokens may add after.
+bool WithinRoom(const std::vector<std::string>& Lines, bool BuiltInTable)
+{
+    static const std::size_t Room[2] = {LineFrontRoom + LineRoom(LongestText(false)),
+                                        LineFrontRoom + LineRoom(LongestText(true))};
+    for (const std::string& Line : Lines)
+        if (Line.size() > Room[BuiltInTable])
+            return false;
+    return true;
+}
+
+// The listing file's bytes are the lines, each followed by CR LF, and the
+// screen shows every line, in order, each followed by a line end.
+bool FileAndScreenHoldTheLines(TAMOSHandler& Handler, const std::string& Source, const std::vector<std::string>& Lines)
+{
+    // One file per process, removed when the process ends.
+    static const struct TScratch {
+        std::string Name
+            = (std::filesystem::temp_directory_path() / ("lystrel-fuzz-" + std::to_string(getpid()) + ".txt")).string();
+        ~TScratch() { std::remove(Name.c_str()); }
+    } Scratch;
+    const std::string& Name = Scratch.Name;
+    Messages.str("");
+    const bool Verbose = Handler.Verbose;
+    Handler.Verbose = true;
+    Handler.ReadSource("fuzz.amos", Source);
+    Handler.SaveFile(Name);
+    Handler.Verbose = Verbose;
+    std::ifstream File(Name, std::ios::binary);
+    const std::string Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    std::string Expected;
+    for (const std::string& Line : Lines)
+        Expected += Line + "\r\n";
+    if (Bytes != Expected)
+        return false;
+    const std::string Screen = Messages.str();
+    std::size_t At = 0;
+    for (const std::string& Line : Lines) {
+        At = Screen.find(Line + '\n', At);
+        if (At == std::string::npos)
+            return false;
+        At += Line.size() + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
@@ -49,17 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     Handler.Verbose = Options & 8;
     if (!Handler.ReadSource("fuzz.amos", std::string(reinterpret_cast<const char*>(Bytes), Size)))
         return 0;
-    const TListing Listing = Handler.Detokenize();
-    // Every listing holds at least the first line, and its lines are the file's bytes.
-    if (Listing.Count() == 0)
+    const std::vector<std::string> Lines = Handler.Detokenize();
+    // Every listing holds at least the first line.
+    if (Lines.empty() || !WithinRoom(Lines, Options & 16))
         __builtin_trap();
     if (Size > 4096)
         return 0;
-    const std::vector<std::string> Lines = Listing.Lines();
-    std::size_t Total = 0;
-    for (const std::string& Line : Lines)
-        Total += Line.size() + 2;
-    if (Total != Listing.Bytes().size())
+    if (!FileAndScreenHoldTheLines(Handler, std::string(reinterpret_cast<const char*>(Bytes), Size), Lines))
         __builtin_trap();
     // Far from the end of the data, lines are read without a check at every
     // token. In front of zeros the same bytes must give the same lines (which

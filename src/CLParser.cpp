@@ -1,23 +1,15 @@
 #include "CLParser.h"
 
+#include "LineText.h"
+
 #include <algorithm>
 #include <optional>
 
 namespace {
 
-bool IsBlankCode(char C)
-{
-    return static_cast<unsigned char>(C) <= 32;
-}
-
 std::string Trim(const std::string& Text)
 {
-    std::size_t Begin = 0, End = Text.size();
-    while (Begin < End && IsBlankCode(Text[Begin]))
-        ++Begin;
-    while (End > Begin && IsBlankCode(Text[End - 1]))
-        --End;
-    return Text.substr(Begin, End - Begin);
+    return std::string(Trimmed(Text));
 }
 
 std::string WithoutQuotes(std::string Text)

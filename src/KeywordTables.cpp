@@ -2,7 +2,22 @@
 // built-in keyword table of the core language. Texts carry their own spacing.
 #include "KeywordTables.h"
 
-const TTokenDefinition FixedTokens[FixedTokenCount] = {
+namespace {
+
+// The counts in the header are written by hand: an entry left out would
+// compile into a record without a text.
+template <std::size_t Count>
+constexpr bool EveryEntryHasAText(const TTokenDefinition (&Entries)[Count])
+{
+    for (const TTokenDefinition& Entry : Entries)
+        if (Entry.Text == nullptr)
+            return false;
+    return true;
+}
+
+} // namespace
+
+constexpr TTokenDefinition FixedTokens[FixedTokenCount] = {
     // Tokens followed by inline data
     {0x023C, "For ", 1, 2},
     {0x0250, "Repeat", 1, 2},
@@ -66,7 +81,7 @@ const TTokenDefinition FixedTokens[FixedTokenCount] = {
     {0x20056, "Unpack ", 0, 0},
 };
 
-const TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
+constexpr TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
     {0x0094, " To ", 0, 0},
     {0x009C, "Not", 0, 0},
     {0x00E0, "Resume Next", 0, 0},
@@ -351,3 +366,6 @@ const TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
     {0x2962, "Errtrap", 0, 0},
     {0x2BAE, "Get Bob Palette", 0, 0},
 };
+
+static_assert(EveryEntryHasAText(FixedTokens), "FixedTokenCount is more than the fixed entries");
+static_assert(EveryEntryHasAText(BuiltInKeywords), "BuiltInKeywordCount is more than the built-in keywords");

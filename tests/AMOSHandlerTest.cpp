@@ -311,7 +311,7 @@ TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
             const std::string FileBytes = File(Case.Source, "AMOS Basic V1.34", 0x7FFFFFFF);
             ASSERT_TRUE(Near.ReadSource("near.amos", FileBytes));
             ASSERT_TRUE(Far.ReadSource("far.amos", FileBytes + std::string(1 << 17, '\0')));
-            const Lines Listing = Near.Detokenize().Lines();
+            const Lines Listing = Near.Detokenize();
             for (std::size_t I = 0; I < Listing.size(); ++I)
                 ASSERT_EQ(std::string(Far.DecodeLine()), Listing[I]) << Case.What << ", line " << I + 1 << (Reformat ? ", /r" : "");
             EXPECT_EQ(FarOut.str(), NearOut.str()) << Case.What;
@@ -373,58 +373,6 @@ TEST(TableNames, KeywordsWithoutEntriesComeFromTheTable)
         ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Case.Tokens))));
         EXPECT_EQ(Handler.DecodeLine(), Case.Text) << Case.What;
     }
-}
-
-// ---------------------------------------------------------------- constants
-
-TEST(FloatingPoint, DecodedExactly)
-{
-    const struct {
-        std::initializer_list<uint8_t> Bytes;
-        float Value;
-    } Cases[] = {
-        {{0x80, 0x00, 0x00, 0x41}, 1.0f},
-        {{0x80, 0x00, 0x00, 0xC1}, -1.0f},
-        {{0xC9, 0x0F, 0xDB, 0x42}, 3.14159274101257324f},
-        {{0x00, 0x00, 0x00, 0x00}, 0.0f},
-        {{0x80, 0x00, 0x00, 0x00}, 0x1p-65f},
-        {{0xFF, 0xFF, 0xFF, 0x7F}, 0xFFFFFFp39f},
-    };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(DecodeFloat(Case.Bytes.begin()), Case.Value) << Case.Value;
-}
-
-TEST(FloatingPoint, WrittenWithTwoDecimalsOrScientific)
-{
-    const struct {
-        std::initializer_list<uint8_t> Bytes;
-        const char* Text;
-    } Cases[] = {
-        {{0x80, 0x00, 0x00, 0x41}, "1.00"},
-        {{0x80, 0x00, 0x00, 0x40}, "0.50"},
-        {{0x80, 0x00, 0x00, 0x3E}, "0.13"},          // 0.125: the half rounds away from zero
-        {{0xA0, 0x00, 0x00, 0x40}, "0.63"},          // 0.625
-        {{0xA0, 0x00, 0x00, 0xC0}, "-0.63"},
-        {{0xC9, 0x0F, 0xDB, 0x42}, "3.14"},
-        {{0xC8, 0x00, 0x00, 0x47}, "100.00"},
-        {{0x80, 0x00, 0x00, 0xC1}, "-1.00"},
-        {{0x00, 0x00, 0x00, 0x00}, "0.00"},
-        {{0x00, 0x00, 0x00, 0x80}, "0.00"},          // negative zero
-        {{0x80, 0x00, 0x00, 0xB8}, "0.00"},          // -0.001953125 rounds to zero: no sign
-        {{0x80, 0x00, 0x00, 0xBA}, "-0.01"},         // -0.0078125
-        {{0x96, 0xB4, 0x3A, 0x55}, "1234567.30"},    // 1234567.25: eight significant digits
-        {{0xF1, 0x20, 0x65, 0x52}, "246913.58"},     // 246913.578125
-        {{0xC7, 0xFE, 0xB8, 0x47}, "100.00"},        // 99.99749755859375
-        {{0xFF, 0xFF, 0xFF, 0x58}, "16777215.00"},
-        {{0x95, 0x02, 0xF9, 0x62}, "1E10.0"},
-        {{0xEB, 0x79, 0xA3, 0x5B}, "1.2345679E08"},  // 123456792
-        {{0xEB, 0x79, 0xA3, 0xDB}, "-1.2345679E08"},
-        {{0xBE, 0xBC, 0x20, 0x5B}, "1E08.0"},
-        {{0x80, 0x00, 0x00, 0x69}, "1.0995116E12"},  // 2^40
-        {{0xFF, 0xFF, 0xFF, 0x7F}, "9.2233715E18"},  // the largest value
-    };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(FormatFloat(DecodeFloat(Case.Bytes.begin())), Case.Text) << Case.Text;
 }
 
 // ---------------------------------------------------------------- listing

@@ -37,7 +37,7 @@ public:
         TConversion Result;
         Result.Accepted = Handler.ReadSource("game.amos", FileBytes);
         if (Result.Accepted)
-            Result.Lines = Handler.Detokenize().Lines();
+            Result.Lines = Handler.Detokenize();
         Result.Messages = Messages.str();
         return Result;
     }

@@ -1,13 +1,18 @@
 // Real AMOS programs, as the editor saved them. They are read from the shared
 // corpus when it is there and converted in a temporary folder, never in place.
 #include "AmosBytes.h"
+#include "CorpusSwitchSets.h"
+#include "Lystrel.h"
 #include "TempFolder.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace Amos;
@@ -123,6 +128,131 @@ TEST_F(Corpus, MaskOverEachFolderConvertsItsProgramsInByteOrder)
         for (const TConverted& Program : Programs)
             EXPECT_EQ(ListingOf(Program.Input), Program.Listing) << Program.Input;
     }
+}
+
+// The corpus listings pinned: one row per program and switch set, with the
+// exit status and 64-bit FNV-1a digests of the listing file and of the screen
+// text. After an intended change the table is written afresh with
+//   LYSTREL_REWRITE_DIGESTS=1 build/lystrel_tests --gtest_filter='CorpusDigests.*'
+// and LYSTREL_CORPUS_DIR points the test at another copy of the corpus.
+
+uint64_t Fnv1a(const std::string& Bytes)
+{
+    uint64_t Hash = 14695981039346656037ull;
+    for (unsigned char C : Bytes) {
+        Hash ^= C;
+        Hash *= 1099511628211ull;
+    }
+    return Hash;
+}
+
+std::string Hex(uint64_t Value)
+{
+    std::ostringstream Text;
+    Text << std::hex;
+    Text.width(16);
+    Text.fill('0');
+    Text << Value;
+    return Text.str();
+}
+
+// A command-line word as the parser takes it back whole.
+std::string Quoted(const std::string& Word)
+{
+    return Word.find(' ') == std::string::npos ? Word : '"' + Word + '"';
+}
+
+// The row's key (program and switch set) and the rest of the row.
+using TDigests = std::map<std::string, std::string>;
+
+std::string Key(const fs::path& Program, const std::vector<std::string>& Switches)
+{
+    return Program.generic_string() + '\t' + SwitchText(Switches);
+}
+
+// Each program converted alone, in a folder of its own beside the token-table
+// file, with only its own name on the command line: the row depends on
+// nothing but the program's bytes and the switches.
+TDigests ConvertCorpus(const fs::path& Root)
+{
+    TTempDir Dir;
+    WriteBytes(Dir / "table.bin", KeywordTokenTable());
+    const fs::path Work = Dir / "work";
+    TDigests Digests;
+    for (const fs::path& Program : FilesUnder(Root)) {
+        const std::string Bytes = ReadBytes(Root / Program);
+        const std::string Name = Program.filename().string();
+        for (const std::vector<std::string>& Set : SwitchSets) {
+            fs::create_directory(Work);
+            WriteBytes(Work / Name, Bytes);
+            std::string CommandLine = "Lystrel.exe ";
+            for (const std::string& Switch : WithTable(Set, "../table.bin"))
+                CommandLine += Switch + ' ';
+            std::ostringstream Screen;
+            int Status;
+            try {
+                TCurrentDir InWork(Work);
+                Status = RunLystrel(CommandLine + Quoted(Name), Screen);
+            } catch (const std::exception& Error) {
+                // As the program ends such a run; the message joins the screen text here.
+                Status = 1;
+                Screen << "Lystrel: " << Error.what() << '\n';
+            }
+            const fs::path Listing = fs::path(Work / Name).replace_extension(".txt");
+            const bool Written = Listing.filename() != Name && fs::exists(Listing);
+            Digests[Key(Program, Set)] = std::to_string(Status) + '\t' + (Written ? Hex(Fnv1a(ReadBytes(Listing))) : "none") +
+                                          '\t' + Hex(Fnv1a(Screen.str()));
+            fs::remove_all(Work);
+        }
+    }
+    return Digests;
+}
+
+TDigests ReadDigests(const fs::path& Table)
+{
+    TDigests Digests;
+    std::ifstream Stream(Table);
+    std::string Row;
+    while (std::getline(Stream, Row)) {
+        if (Row.empty() || Row[0] == '#')
+            continue;
+        // The key is the first two fields.
+        const std::size_t Split = Row.find('\t', Row.find('\t') + 1);
+        Digests[Row.substr(0, Split)] = Split == std::string::npos ? "" : Row.substr(Split + 1);
+    }
+    return Digests;
+}
+
+void WriteDigests(const fs::path& Table, const TDigests& Digests)
+{
+    std::ofstream Stream(Table, std::ios::binary);
+    Stream << "# program\tswitches\texit status\tFNV-1a of the listing file\tFNV-1a of the screen text\n";
+    for (const auto& [Key, Row] : Digests)
+        Stream << Key << '\t' << Row << '\n';
+}
+
+TEST(CorpusDigests, EveryListingAndScreenTextIsAsPinned)
+{
+    const char* Other = std::getenv("LYSTREL_CORPUS_DIR");
+    const fs::path Root = fs::path(Other != nullptr ? Other : LYSTREL_CORPUS).lexically_normal();
+    if (!fs::is_directory(Root))
+        GTEST_SKIP() << "no corpus of real AMOS programs at " << Root << ", so no listing was checked";
+    const TDigests Actual = ConvertCorpus(Root);
+    ASSERT_FALSE(Actual.empty()) << Root;
+    if (std::getenv("LYSTREL_REWRITE_DIGESTS") != nullptr) {
+        WriteDigests(LYSTREL_DIGESTS, Actual);
+        GTEST_SKIP() << "wrote " << Actual.size() << " rows to " << LYSTREL_DIGESTS;
+    }
+    const TDigests Pinned = ReadDigests(LYSTREL_DIGESTS);
+    for (const auto& [Key, Row] : Actual) {
+        const auto Found = Pinned.find(Key);
+        if (Found == Pinned.end())
+            ADD_FAILURE() << Key << ": not in the table";
+        else
+            EXPECT_EQ(Row, Found->second) << Key << ": exit status or digests differ";
+    }
+    for (const auto& [Key, Row] : Pinned)
+        EXPECT_EQ(Actual.count(Key), 1u) << Key << ": in the table, but no such program";
 }
 
 } // namespace

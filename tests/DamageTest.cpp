@@ -250,7 +250,7 @@ TEST_P(DamagedTokenTable, GivesNamesOnlyFromInsideTheTable)
 
     // And a source that uses the table decodes, unknown codes marked.
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(0x00E0)) + Line(Word(0x03FE)))));
-    EXPECT_EQ(Handler.Detokenize().Count(), 2u);
+    EXPECT_EQ(Handler.Detokenize().size(), 2u);
 }
 
 std::string Letters(std::size_t Count)

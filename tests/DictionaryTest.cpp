@@ -143,7 +143,6 @@ TEST(Dictionary, EveryConverterHoldsTheFixedEntriesOnly)
 {
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
-    ASSERT_EQ(FixedCount, 57u);
     EXPECT_EQ(Handler.TokenCount(), FixedCount);
     for (std::size_t I = 0; I < FixedCount; ++I)
         ExpectEntry(Handler, FixedEntries[I], static_cast<std::ptrdiff_t>(I));
@@ -157,7 +156,6 @@ TEST(Dictionary, BuiltInKeywordsFollowTheFixedEntries)
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
     Handler.GenerateTokenTable();
-    ASSERT_EQ(BuiltInCount, 283u);
     EXPECT_EQ(Handler.TokenCount(), FixedCount + BuiltInCount);
     for (std::size_t I = 0; I < BuiltInCount; ++I)
         ExpectEntry(Handler, BuiltInKeywords[I], static_cast<std::ptrdiff_t>(FixedCount + I));

@@ -5,8 +5,9 @@
 #ifndef _WIN32
 
 #include "AmosBytes.h"
-#include "TempFolder.h"
+#include "CorpusSwitchSets.h"
 #include "KeywordTables.h"
+#include "TempFolder.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +22,11 @@ using namespace Amos;
 
 namespace {
 
-// Stands for the token-table file in a switch; each build gets its own spelling of the path.
-const std::string TablePlaceholder = "<table>";
-
-const std::vector<std::vector<std::string>> SwitchSets = {
-    {},
-    {"/r"},
-    {"/l"},
-    {"/b"},
-    {"/r", "/l"},
-    {"/s"},
-    {"/t=" + TablePlaceholder},
-    {"/t=" + TablePlaceholder, "/r", "/l"},
-};
-
 // Wine shows the whole file system as drive Z:.
 std::string WinePath(const fs::path& Path)
 {
     std::string Result = "Z:" + fs::absolute(Path).string();
     std::replace(Result.begin(), Result.end(), '/', '\\');
-    return Result;
-}
-
-std::vector<std::string> WithTable(const std::vector<std::string>& Switches, const std::string& Table)
-{
-    std::vector<std::string> Result;
-    for (const std::string& Switch : Switches)
-        Result.push_back(Switch == "/t=" + TablePlaceholder ? "/t=" + Table : Switch);
     return Result;
 }
 
@@ -71,7 +50,7 @@ public:
         : Corpus(Corpus), WindowsExe(WindowsExe), Programs(FilesUnder(Corpus))
     {
         // AMOS's own table, as an executable holds it: the listings take their keyword names from the file.
-        WriteBytes(Dir / "table.bin", KeywordTokenTable(BuiltInKeywords, BuiltInKeywordCount));
+        WriteBytes(Dir / "table.bin", KeywordTokenTable());
     }
 
     const std::vector<fs::path>& Inputs() const { return Programs; }
@@ -153,14 +132,6 @@ private:
     std::vector<fs::path> Programs;
     TTempDir Dir;
 };
-
-std::string SwitchText(const std::vector<std::string>& Switches)
-{
-    std::string Text;
-    for (const std::string& Switch : Switches)
-        Text += (Text.empty() ? "" : " ") + Switch;
-    return Text.empty() ? "(none)" : Text;
-}
 
 TEST(Equivalence, WindowsBuildWritesWhatThisBuildWrites)
 {

@@ -1,0 +1,43 @@
+#pragma once
+// The room budget of one decoded line: how far the appends may write past the
+// text, how far the cursors may read past a line, and what one line may add.
+// Each bound is derived from the ones before it, in this one place.
+#include <cstddef>
+#include <cstdint>
+
+// A short run is copied as one fixed block of this size, whatever its length.
+constexpr std::size_t ShortCopy = 16;
+// A short prefix is written as one fixed block of this size, ending at the text.
+constexpr std::size_t ShortPrefix = 32;
+// The bytes of a name or string stay readable this far past its end, so that
+// it is copied in whole blocks.
+constexpr std::size_t RunPadding = ShortCopy;
+// A line has at most 254 tokens: its length is a byte, counted in words, the
+// first of them its header.
+constexpr std::size_t LineTokens = 254;
+// The longest name, string or skipped run a token carries.
+constexpr std::size_t LongestRun = 256;
+// The longest token: a code and the longest payload, a name or a skipped run.
+constexpr std::size_t LongestToken = 2 + 4 + LongestRun;
+// A line reaches at most this far past its start: its header, its tokens and
+// the padding of the last run.
+constexpr std::size_t LineReach = 2 + LineTokens * LongestToken + RunPadding;
+// Room in front of a line's text for its indentation (at most 254 blanks) and
+// its line number (at most ten digits and two blanks).
+constexpr std::size_t LineFrontRoom = 256 + 16;
+// Room for any text a float constant gives.
+constexpr std::size_t FloatTextRoom = 48;
+// What one line may add to its text at most, padding included, when no
+// keyword text is longer than LongestText. No token adds more than a text, a
+// run and two paddings: a comment's keyword and text, a label's separator,
+// name and colon; the rest, numbers, markers and table names, is shorter.
+constexpr std::size_t LineRoom(std::size_t LongestText)
+{
+    return LineTokens * (LongestText + LongestRun + 2 * ShortCopy);
+}
+
+static_assert(LineFrontRoom >= (LineTokens - 1) + 10 + 2, "indentation and a ten-digit line number fit in front");
+static_assert(LineFrontRoom >= ShortPrefix, "a short prefix, written as one block, stays inside the front room");
+static_assert(FloatTextRoom + ShortCopy <= LongestRun + 2 * ShortCopy, "a float's text stays within one token's room");
+static_assert(FloatTextRoom >= 1 + 20 + 1 + 2, "the longest fixed-point text: sign, twenty digits, point, decimals");
+static_assert(LineReach < 2147483647 / 2, "a line's reach is far from the largest position");
