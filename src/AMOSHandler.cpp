@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "KeywordTables.h"
 #include "LineCursors.h"
+#include "ListingSinks.h"
 #include "NumberText.h"
 #include "Platform.h"
 
@@ -234,58 +235,77 @@ std::vector<std::string> TAMOSHandler::Detokenize()
     return std::move(Listing.Lines);
 }
 
-void TAMOSHandler::Detokenize(TLineSink& Listing)
+template <class TSink>
+void TAMOSHandler::Detokenize(TSink& Listing)
 {
     Done = false;
-    for (int32_t Counter = 1;; ++Counter) {
-        std::string_view Line = DecodeLine();
-        if (LineNumbers)
-            Line = NumberedLine(Counter);
-        Listing.Add(Line);
+    Lines.Clear();
+    TLineNumber Number;
+    PrepareLines();
+    do {
+        char* const Line = Lines.Tail();
+        const std::string_view Text = DecodeLineAt(Line, LineNumbers ? Number.Write(Line) : Line);
+        Listing.Add(Text);
         if (Verbose)
-            Out << Line << '\n';
-        if (Done)
-            break;
-    }
+            Out << Text << '\n';
+        Lines.Keep(Line + Text.size());
+        if (Lines.Full()) {
+            Listing.AddBytes(Lines.View());
+            Lines.Clear();
+        }
+        Number.Next();
+    } while (!Done);
+    Listing.AddBytes(Lines.View());
+    Lines.Clear();
 }
 
-std::string_view TAMOSHandler::NumberedLine(int32_t Counter)
+void TAMOSHandler::PrepareLines()
 {
-    // "%.5d  ": at least five digits, then two blanks.
-    char Digits[24];
-    const std::string_view Number(Digits, WriteDecimal(Digits, Counter));
-    LineText.Prepend("  ");
-    LineText.Prepend(Number);
-    if (Number.size() < 5)
-        LineText.Prepend(5 - Number.size(), '0');
-    return LineText.View();
+    // Built once the dictionary is complete, at the first line decoded after a registration.
+    if (CodeTable.empty())
+        BuildCodeTable();
+    Lines.Reserve(LineFrontRoom + LineRoom + 2);
+}
+
+std::string_view TAMOSHandler::DecodeLine()
+{
+    Lines.Clear();
+    PrepareLines();
+    char* const Line = Lines.Tail();
+    return DecodeLineAt(Line, Line);
 }
 
 // ---------------------------------------------------------------- line decoder
 
-// One line's decoding, over the cursor that reads its bytes.
+// One line's decoding, over the cursor that reads its bytes. Its state is
+// local to one call, the place in the text included, so that the compiler
+// keeps it in registers: the bytes written through it touch nothing else.
 template <class TCursor>
 class TLineDecoder {
 public:
-    TLineDecoder(TAMOSHandler& Handler, const TCursor& In, std::string_view Separator)
-        : Handler(Handler), LineText(Handler.LineText), In(In), StartPos(In.Pos), Separator(Separator)
+    // Decodes the line at the handler's ReadPos into Out and moves ReadPos
+    // past the line; gives the end of the finished text.
+    static char* Decode(TAMOSHandler& Handler, const TCursor& In, char* Out)
     {
-    }
-    // Decodes the line at the handler's ReadPos and moves it past the line; gives its indentation.
-    static int32_t Decode(TAMOSHandler& Handler, const TCursor& In, std::string_view Separator)
-    {
-        TLineDecoder Decoder(Handler, In, Separator);
-        const int32_t Indentation = Decoder.DecodeTokens();
+        TLineDecoder Decoder(Handler, In, Out);
+        Decoder.DecodeTokens();
         Handler.ReadPos = Decoder.In.Pos;
-        return Indentation;
+        return Decoder.FinishLine();
     }
 
 private:
     using TCodeEntry = TAMOSHandler::TCodeEntry;
 
-    // The tokens of the line, up to its stated length or its end; gives its indentation.
-    int32_t DecodeTokens();
-    // The name or string at the cursor; it lies in Data.
+    TLineDecoder(TAMOSHandler& Handler, const TCursor& In, char* Out)
+        : Handler(Handler), Table(Handler.CodeTable.data()), In(In), StartPos(In.Pos),
+          Separator("\r", Handler.Reformat ? 1 : 0), Out(Out)
+    {
+    }
+    // The indentation, then the tokens of the line up to its stated length or its end.
+    void DecodeTokens();
+    // Trims the text and, with Reformat, tidies it; gives its end.
+    char* FinishLine();
+    // The name or string at the cursor.
     std::string_view ReadName(bool WithFlags, int32_t& Flags);
     void DecodeName(bool IsLabel);
     void DecodeQuoted(char Quote);
@@ -295,13 +315,17 @@ private:
     bool DecodeExtension();
     // Moves past a keyword's inline data, which is not listed.
     void SkipInlineData(uint8_t Increment, uint8_t SkipBytes);
+    std::string_view TextSoFar() const { return std::string_view(Text, static_cast<std::size_t>(Out - Text)); }
 
     TAMOSHandler& Handler;
-    TLineText& LineText;
+    const TCodeEntry* const Table;
     TCursor In;
     const int32_t StartPos;
     int32_t WordCount = 1;
     const std::string_view Separator;
+    // The line's text begins at Text, after its indentation; Out is where the next byte goes.
+    char* Text = nullptr;
+    char* Out;
 };
 
 // Inline: names and strings are the most common tokens after keywords.
@@ -324,18 +348,18 @@ inline void TLineDecoder<TCursor>::DecodeName(bool IsLabel)
 {
     In.Skip(2);
     if (IsLabel)
-        LineText.AppendSeparator(Separator);
+        Out = AppendSeparator(Out, Separator);
     int32_t Flags = 0;
     const std::string_view Name = ReadName(true, Flags);
-    LineText.AppendUpperPadded(Name.data(), Name.size());
+    Out = AppendUpperPadded(Out, Name.data(), Name.size());
     if (IsLabel) {
-        LineText.Append(": ");
+        Out = Append(Out, ": ", 2);
     } else {
         // "#" for a float, else "$" for a string, else nothing: written
         // whatever it is, kept only when it is one of them.
         const char Suffix = "\0#$#"[Flags & 3];
-        *LineText.RoomAfter() = Suffix;
-        LineText.Keep(Suffix != '\0');
+        *Out = Suffix;
+        Out += Suffix != '\0';
     }
 }
 
@@ -344,25 +368,28 @@ inline void TLineDecoder<TCursor>::DecodeQuoted(char Quote)
 {
     In.Skip(1);
     int32_t Flags = 0;
-    LineText.Append(Quote);
-    const std::string_view Text = ReadName(false, Flags);
-    LineText.AppendPadded(Text.data(), Text.size());
-    LineText.Append(Quote);
+    Out = Append(Out, Quote);
+    const std::string_view Quoted = ReadName(false, Flags);
+    Out = AppendPadded(Out, Quoted.data(), Quoted.size());
+    Out = Append(Out, Quote);
 }
 
 template <class TCursor>
-inline int32_t TLineDecoder<TCursor>::DecodeTokens()
+inline void TLineDecoder<TCursor>::DecodeTokens()
 {
     const int32_t Length = In.Byte();
     const int32_t Indentation = In.Byte();
+    if (Indentation >= 2)
+        Out = AppendBlanks(Out, static_cast<std::size_t>(Indentation - 1));
+    Text = Out;
     bool Decoding = true;
     while (Decoding && WordCount < Length) {
         const int32_t Code = In.WordBE();
         ++WordCount;
-        const TCodeEntry& Entry = Handler.CodeTable[static_cast<std::size_t>(Code)];
+        const TCodeEntry& Entry = Table[Code];
         // Keywords, the most common tokens, on a path of their own.
         if (Entry.Kind == KindKeyword) {
-            LineText.AppendPadded(Entry.Text, Entry.Size);
+            Out = AppendPadded(Out, Entry.Text, Entry.Size);
             SkipInlineData(Entry.Increment, Entry.SkipBytes);
             continue;
         }
@@ -370,7 +397,7 @@ inline int32_t TLineDecoder<TCursor>::DecodeTokens()
         case KindKeyword: // taken above
             break;
         case KindUnlisted:
-            Handler.DecodeUnlistedKeyword(Code, StartPos);
+            Out = Handler.DecodeUnlistedKeyword(Code, StartPos, Text, Out);
             break;
         case KindEndOfLine:
             Decoding = false;
@@ -382,8 +409,8 @@ inline int32_t TLineDecoder<TCursor>::DecodeTokens()
             DecodeName(true);
             break;
         case KindBinary:
-            LineText.Append("<%>");
-            LineText.Keep(WriteDecimal(LineText.RoomAfter(), In.LongBE()));
+            Out = Append(Out, "<%>", 3);
+            Out += WriteDecimal(Out, In.LongBE());
             WordCount += 2;
             break;
         case KindDoubleQuoted:
@@ -394,13 +421,13 @@ inline int32_t TLineDecoder<TCursor>::DecodeTokens()
             break;
         case KindHexadecimal: {
             char HexBuffer[8];
-            LineText.Append('$');
-            LineText.Append(HexDigits(HexBuffer, static_cast<uint32_t>(In.LongBE()), 4));
+            Out = Append(Out, '$');
+            Out = Append(Out, HexDigits(HexBuffer, static_cast<uint32_t>(In.LongBE()), 4));
             WordCount += 2;
             break;
         }
         case KindDecimal:
-            LineText.Keep(WriteDecimal(LineText.RoomAfter(), In.LongBE()));
+            Out += WriteDecimal(Out, In.LongBE());
             WordCount += 2;
             break;
         case KindFloat:
@@ -413,58 +440,48 @@ inline int32_t TLineDecoder<TCursor>::DecodeTokens()
             // A 32-bit value, a 16-bit value and two bytes, none of them listed.
             In.Skip(8);
             WordCount += 4;
-            LineText.AppendSeparator(Separator);
-            LineText.Append("Procedure ");
+            Out = AppendSeparator(Out, Separator);
+            Out = Append(Out, "Procedure ", 10);
             break;
         case KindComment:
             DecodeComment(Code);
             break;
         }
     }
-    return Indentation;
 }
 
-std::string_view TAMOSHandler::DecodeLine()
+template <class TCursor>
+inline char* TLineDecoder<TCursor>::FinishLine()
 {
-    // Built once the dictionary is complete, at the first line decoded after a registration.
-    if (CodeTable.empty())
-        BuildCodeTable();
-    LineText.Start(LineFrontRoom, LineRoom);
-    const std::string_view Separator("\r", Reformat ? 1 : 0);
-    const int32_t Indentation = TInsideCursor::Covers(Data, ReadPos)
-        ? TLineDecoder<TInsideCursor>::Decode(*this, {reinterpret_cast<const unsigned char*>(Data.data()) - 1, ReadPos}, Separator)
-        : TLineDecoder<TEdgeCursor>::Decode(*this, {Data, ReadPos, {}}, Separator);
+    while (Out > Text && IsBlankCode(Out[-1]))
+        --Out;
+    if (Handler.Reformat)
+        Out = Text + TidyText(Text, static_cast<std::size_t>(Out - Text));
+    return Out;
+}
+
+std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
+{
+    const char* const End = TInsideCursor::Covers(Data, ReadPos)
+        ? TLineDecoder<TInsideCursor>::Decode(*this, {reinterpret_cast<const unsigned char*>(Data.data()) - 1, ReadPos}, Text)
+        : TLineDecoder<TEdgeCursor>::Decode(*this, {Data, ReadPos, {}}, Text);
     // The end of the source, or of the data when the stored length overstates it.
     if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
         || ReadPos == MaxPosition)
         Done = true;
-    FinishLine(Indentation);
-    return LineText.View();
-}
-
-void TAMOSHandler::FinishLine(int32_t Indentation)
-{
-    const char* Text = LineText.Text();
-    std::size_t Size = LineText.Size();
-    while (Size > 0 && IsBlankCode(Text[Size - 1]))
-        --Size;
-    if (Reformat)
-        Size = TidyText(LineText.Text(), Size);
-    LineText.Resize(Size);
-    if (Indentation >= 2)
-        LineText.Prepend(static_cast<std::size_t>(Indentation - 1), ' ');
+    return std::string_view(Line, static_cast<std::size_t>(End - Line));
 }
 
 template <class TCursor>
 void TLineDecoder<TCursor>::DecodeComment(int32_t Code)
 {
     if (const TAMOSToken* Token = Handler.FindToken(Code))
-        LineText.Append(Token->Text);
+        Out = Append(Out, Token->Text);
     else
-        LineText.Append(Handler.GetTableTokenName(Code));
+        Out = Append(Out, Handler.GetTableTokenName(Code));
     In.Skip(1);
     int32_t Flags = 0;
-    LineText.Append(Trimmed(ReadName(false, Flags)));
+    Out = Append(Out, Trimmed(ReadName(false, Flags)));
 }
 
 template <class TCursor>
@@ -473,7 +490,7 @@ void TLineDecoder<TCursor>::DecodeFloatConstant()
     uint8_t Bytes[4];
     for (uint8_t& Byte : Bytes)
         Byte = static_cast<uint8_t>(In.Byte());
-    LineText.Keep(WriteFloat(LineText.RoomAfter(), Bytes));
+    Out += WriteFloat(Out, Bytes);
     WordCount += 2;
 }
 
@@ -484,23 +501,24 @@ void TLineDecoder<TCursor>::SkipInlineData(uint8_t Increment, uint8_t SkipBytes)
     WordCount += Increment;
 }
 
-void TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos)
+char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out)
 {
     const std::string Name = GetTableTokenName(Code);
     if (!Name.empty()) {
         // Table names carry no spacing of their own; keep words apart.
         if (Name.back() == ' ')
-            LineText.Append(' ');
-        LineText.Append(Name);
+            Out = Append(Out, ' ');
+        Out = Append(Out, Name);
         if (Name.back() != ' ')
-            LineText.Append(' ');
-        return;
+            Out = Append(Out, ' ');
+        return Out;
     }
     char Digits[8];
-    LineText.Append("<Unknown Token ");
-    LineText.Append(HexDigits(Digits, static_cast<uint32_t>(Code), 4));
-    LineText.Append('>');
-    ReportUnknown(StartPos);
+    Out = Append(Out, "<Unknown Token ", 15);
+    Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Code), 4));
+    Out = Append(Out, '>');
+    ReportUnknown(StartPos, std::string_view(Text, static_cast<std::size_t>(Out - Text)));
+    return Out;
 }
 
 template <class TCursor>
@@ -516,22 +534,22 @@ bool TLineDecoder<TCursor>::DecodeExtension()
     }
     const TAMOSToken* Token = Handler.FindToken(Key);
     if (Token != nullptr && !Token->Text.empty()) {
-        LineText.Append(Token->Text);
+        Out = Append(Out, Token->Text);
         SkipInlineData(Token->Increment, Token->SkipBytes);
         return true;
     }
     char Digits[8];
-    LineText.Append("<Unknown Extended ");
-    LineText.Append(HexDigits(Digits, static_cast<uint32_t>(Key), 6));
-    LineText.Append('>');
-    Handler.ReportUnknown(StartPos);
+    Out = Append(Out, "<Unknown Extended ", 18);
+    Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Key), 6));
+    Out = Append(Out, '>');
+    Handler.ReportUnknown(StartPos, TextSoFar());
     return true;
 }
 
-void TAMOSHandler::ReportUnknown(int32_t StartPos)
+void TAMOSHandler::ReportUnknown(int32_t StartPos, std::string_view Text)
 {
     if (!BreakOnError)
         return;
-    Out << LineText.View() << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(StartPos), 8) << '\n';
+    Out << Text << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(StartPos), 8) << '\n';
     Done = true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The converter: reads a tokenised AMOS source and turns it into a listing.
 #include "LineText.h"
-#include "ListingSinks.h"
 #include "Platform.h"
 
 #include <cstddef>
@@ -37,7 +36,6 @@ public:
     bool SaveFile(const std::string& Filename);
     // The listing's lines, without their line ends.
     std::vector<std::string> Detokenize();
-    void Detokenize(TLineSink& Listing);
 
     // The first registered entry for the key, or null.
     const TAMOSToken* FindToken(int32_t ID) const;
@@ -68,16 +66,24 @@ private:
         uint8_t SkipBytes = 0;
     };
 
+    // Decodes the listing into Listing (one of the listing sinks).
+    template <class TSink>
+    void Detokenize(TSink& Listing);
     bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
     // Fills CodeTable from the dictionary as it stands.
     void BuildCodeTable();
-    // A keyword without a dictionary text: named by the token table, or unknown.
-    void DecodeUnlistedKeyword(int32_t Code, int32_t StartPos);
-    void ReportUnknown(int32_t StartPos);
-    void FinishLine(int32_t Indentation);
-    // The line's text with its line number in front.
-    std::string_view NumberedLine(int32_t Counter);
+    // The code table and the room for a line, made before the first line is decoded.
+    void PrepareLines();
+    // Decodes the line record at ReadPos and moves past it. The line begins at
+    // Line, in the block's room; its indentation and text go at Text, behind
+    // what the caller put in front (the line number). Gives the whole line.
+    std::string_view DecodeLineAt(char* Line, char* Text);
+    // A keyword without a dictionary text, named by the token table or
+    // unknown, written at Out; the line's text so far begins at Text.
+    char* DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out);
+    // The break-on-error rule, for a line whose text so far is Text.
+    void ReportUnknown(int32_t StartPos, std::string_view Text);
 
     std::ostream& Out;
     bool Done = false;
@@ -100,7 +106,7 @@ private:
     std::vector<TCodeEntry> CodeTable;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;
-    // What one line may add to LineText at most, padding included.
+    // What one line's text may take at most, padding included.
     std::size_t LineRoom = 0;
-    TLineText LineText;
+    TLineBlock Lines;
 };

@@ -1,11 +1,5 @@
 #include "LineText.h"
 
-void TLineText::Reserve(std::size_t Size)
-{
-    Buffer.reset(new char[Size]);
-    Capacity = Size;
-}
-
 std::size_t TidyText(char* const Bytes, const std::size_t Size)
 {
     if (Trimmed(std::string_view(Bytes, Size)) == "'")

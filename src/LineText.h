@@ -1,5 +1,6 @@
 #pragma once
-// The text of the line being decoded, and what is done to it once complete.
+// The listing's text as it is built: the decoded lines one after another in
+// one block, and what is done to a line once complete.
 #include "LineRoom.h"
 
 #include <cstddef>
@@ -30,93 +31,128 @@ inline std::string_view Trimmed(std::string_view Text)
 // Works in place on the Size bytes at Text; gives the tidied size.
 std::size_t TidyText(char* Text, std::size_t Size);
 
-// The text of the line being decoded, in one buffer that keeps room in front
-// of it, so that the line number and the indentation, known only as prefixes,
-// are written without moving the text. Appends are inline and unchecked, the
-// room for a whole line being made at its start: the decoder makes several
-// per token.
-class TLineText {
+// The appends of the line decoder, which keeps its place in the text in a
+// local pointer: each writes at Out and gives the place after what it added.
+// They are unchecked, the room for a whole line being made at its start.
+inline char* Append(char* Out, const char* Bytes, std::size_t Size)
+{
+    std::memcpy(Out, Bytes, Size);
+    return Out + Size;
+}
+inline char* Append(char* Out, std::string_view Bytes)
+{
+    return Append(Out, Bytes.data(), Bytes.size());
+}
+inline char* Append(char* Out, char C)
+{
+    *Out = C;
+    return Out + 1;
+}
+// Append for bytes that may be read ShortCopy bytes far, whatever Size is:
+// a short run is then copied as one fixed block, without a call. Writes as far.
+inline char* AppendPadded(char* Out, const char* Bytes, std::size_t Size)
+{
+    if (Size <= ShortCopy)
+        std::memcpy(Out, Bytes, ShortCopy);
+    else
+        std::memcpy(Out, Bytes, Size);
+    return Out + Size;
+}
+// AppendPadded that turns a to z into capitals, eight bytes at a time.
+inline char* AppendUpperPadded(char* Out, const char* Bytes, std::size_t Size)
+{
+    for (std::size_t At = 0; At < Size; At += 8) {
+        uint64_t Block;
+        std::memcpy(&Block, Bytes + At, 8);
+        // Per byte: the high bit of Lower is set for a to z only (no carry
+        // crosses a byte: each sum stays below 0x100).
+        const uint64_t Low7 = Block & 0x7F7F7F7F7F7F7F7Full;
+        const uint64_t Lower = (Low7 + 0x1F1F1F1F1F1F1F1Full) & ~(Low7 + 0x0505050505050505ull) & ~Block & 0x8080808080808080ull;
+        Block ^= Lower >> 2;
+        std::memcpy(Out + At, &Block, 8);
+    }
+    return Out + Size;
+}
+// Append for a separator of at most one byte whose view points at that byte
+// even when empty: it is written either way, without a branch.
+inline char* AppendSeparator(char* Out, std::string_view Separator)
+{
+    *Out = *Separator.data();
+    return Out + Separator.size();
+}
+// Count blanks; a short run is written as one fixed block of ShortPrefix bytes.
+inline char* AppendBlanks(char* Out, std::size_t Count)
+{
+    std::memset(Out, ' ', Count <= ShortPrefix ? ShortPrefix : Count);
+    return Out + Count;
+}
+
+// The line number in front of a numbered line: at least five digits, then
+// two blanks. Kept as text and counted up in place, so that a line pays for
+// one fixed-size copy.
+class TLineNumber {
 public:
-    // Empties the text, which starts after Front bytes of room and may then
-    // grow by Room bytes, whatever the appends read or write past their ends.
-    void Start(std::size_t Front, std::size_t Room)
+    TLineNumber()
     {
-        if (Front + Room > Capacity)
-            Reserve(Front + Room);
-        Begin = End = Front;
+        std::memset(Text, ' ', sizeof Text);
+        std::memset(Text, '0', Digits);
+        Text[Digits - 1] = '1';
     }
-    // The room after the text: bytes written there join it through Keep.
-    char* RoomAfter() { return &Buffer[End]; }
-    void Keep(std::size_t Size) { End += Size; }
-    // Room for Size more bytes of text, which the caller fills.
-    char* Extend(std::size_t Size)
+    // Writes the number and its blanks at Out; gives the place after them.
+    char* Write(char* Out) const
     {
-        End += Size;
-        return &Buffer[End - Size];
+        std::memcpy(Out, &Text[First], NumberBlock);
+        return Out + (Digits + 2 - First);
     }
-    void Append(const char* Bytes, std::size_t Size) { std::memcpy(Extend(Size), Bytes, Size); }
-    // Append for bytes that may be read ShortCopy bytes far, whatever Size is:
-    // a short run is then copied as one fixed block, without a call. Writes
-    // as far.
-    void AppendPadded(const char* Bytes, std::size_t Size)
+    void Next()
     {
-        if (Size <= ShortCopy)
-            std::memcpy(&Buffer[End], Bytes, ShortCopy);
-        else
-            std::memcpy(&Buffer[End], Bytes, Size);
-        End += Size;
+        std::size_t At = Digits;
+        while (Text[--At] == '9')
+            Text[At] = '0';
+        ++Text[At];
+        First = At < First ? At : First;
     }
-    // AppendPadded that turns a to z into capitals, eight bytes at a time.
-    void AppendUpperPadded(const char* Bytes, std::size_t Size)
-    {
-        for (std::size_t At = 0; At < Size; At += 8) {
-            uint64_t Block;
-            std::memcpy(&Block, Bytes + At, 8);
-            // Per byte: the high bit of Lower is set for a to z only (no
-            // carry crosses a byte: each sum stays below 0x100).
-            const uint64_t Low7 = Block & 0x7F7F7F7F7F7F7F7Full;
-            const uint64_t Lower = (Low7 + 0x1F1F1F1F1F1F1F1Full) & ~(Low7 + 0x0505050505050505ull) & ~Block & 0x8080808080808080ull;
-            Block ^= Lower >> 2;
-            std::memcpy(&Buffer[End + At], &Block, 8);
-        }
-        End += Size;
-    }
-    void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
-    // Append for a separator of at most one byte whose view points at that
-    // byte even when empty: it is written either way, without a branch.
-    void AppendSeparator(std::string_view Separator)
-    {
-        Buffer[End] = *Separator.data();
-        End += Separator.size();
-    }
-    void Append(char C) { Append(&C, 1); }
-    // Count bytes of C in front of the text; at most the room left there.
-    void Prepend(std::size_t Count, char C)
-    {
-        // A short run as one fixed block that ends at the text, the room in front taking the rest.
-        if (Count <= ShortPrefix && Begin >= ShortPrefix)
-            std::memset(&Buffer[Begin - ShortPrefix], C, ShortPrefix);
-        else
-            std::memset(&Buffer[Begin - Count], C, Count);
-        Begin -= Count;
-    }
-    // Bytes in front of the text; at most the room left there.
-    void Prepend(std::string_view Bytes)
-    {
-        Begin -= Bytes.size();
-        std::memcpy(&Buffer[Begin], Bytes.data(), Bytes.size());
-    }
-    char* Text() { return &Buffer[Begin]; }
-    std::size_t Size() const { return End - Begin; }
-    // Cuts the text to its first Size bytes.
-    void Resize(std::size_t Size) { End = Begin + Size; }
-    std::string_view View() const { return std::string_view(&Buffer[Begin], End - Begin); }
 
 private:
-    void Reserve(std::size_t Size);
+    // Digits enough for any count of lines: a line takes at least four
+    // bytes of a source, which is shorter than 2^31.
+    static constexpr std::size_t Digits = 10;
+    static_assert(Digits + 2 <= NumberBlock, "a number and its blanks fit one block");
+    char Text[Digits + 2 + NumberBlock];
+    std::size_t First = Digits - 5;
+};
 
+// The listing's lines in one block, each followed by CR LF, built where they
+// lie: a line is decoded at the block's end, then kept or dropped there.
+class TLineBlock {
+public:
+    // A block grows to about this size before it is handed on; small enough
+    // to stay in the cache, large enough that handing it on costs little.
+    static constexpr std::size_t BlockSize = std::size_t(1) << 18;
+
+    // Makes room for a full block and then one more line of LineSize bytes.
+    void Reserve(std::size_t LineSize)
+    {
+        if (BlockSize + LineSize > Capacity) {
+            Buffer.reset(new char[BlockSize + LineSize]);
+            Capacity = BlockSize + LineSize;
+            End = 0;
+        }
+    }
+    // Where the next line goes.
+    char* Tail() { return &Buffer[End]; }
+    // Keeps the line that runs from Tail to LineEnd, and its CR LF.
+    void Keep(char* LineEnd)
+    {
+        std::memcpy(LineEnd, "\r\n", 2);
+        End = static_cast<std::size_t>(LineEnd + 2 - Buffer.get());
+    }
+    bool Full() const { return End >= BlockSize; }
+    std::string_view View() const { return std::string_view(Buffer.get(), End); }
+    void Clear() { End = 0; }
+
+private:
     std::unique_ptr<char[]> Buffer;
     std::size_t Capacity = 0;
-    std::size_t Begin = 0;
     std::size_t End = 0;
 };

@@ -1,30 +1,19 @@
 #pragma once
 // Where the decoded lines go: the listing file, nowhere, or a list in memory.
+// Detokenize gives each sink every line as it is decoded, and the listing's
+// bytes (the lines, each followed by CR LF) in blocks.
 #include "Platform.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Where Detokenize puts each decoded line, in order.
-class TLineSink {
-public:
-    virtual void Add(std::string_view Text) = 0;
-
-protected:
-    ~TLineSink() = default;
-};
-
-// A listing that goes to its file line by line, never held whole: every line
-// followed by CR LF.
-class TListingFile final : public TLineSink {
+// A listing that goes to its file block by block, never held whole.
+class TListingFile {
 public:
     explicit TListingFile(const std::string& Name) : File(Name) {}
-    void Add(std::string_view Text) override
-    {
-        File.Write(Text.data(), Text.size());
-        File.Write("\r\n", 2);
-    }
+    void Add(std::string_view) {}
+    void AddBytes(std::string_view Bytes) { File.Write(Bytes.data(), Bytes.size()); }
     void Commit() { File.Commit(); }
 
 private:
@@ -32,15 +21,17 @@ private:
 };
 
 // The listing of a run that only shows it on the screen.
-class TNoListing final : public TLineSink {
+class TNoListing {
 public:
-    void Add(std::string_view) override {}
+    void Add(std::string_view) {}
+    void AddBytes(std::string_view) {}
 };
 
 // The lines kept in memory, in order.
-class TLineList final : public TLineSink {
+class TLineList {
 public:
-    void Add(std::string_view Text) override { Lines.emplace_back(Text); }
+    void Add(std::string_view Text) { Lines.emplace_back(Text); }
+    void AddBytes(std::string_view) {}
 
     std::vector<std::string> Lines;
 };
