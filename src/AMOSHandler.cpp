@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "KeywordTables.h"
 #include "Platform.h"
+#include "ReplacingFile.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,13 +1,14 @@
 #pragma once
 // Runs the built program under limits a user's system may impose: a file-size
-// limit, or an account that may not write the folder. Also reports the run's
-// time and peak memory. POSIX only (fork, setrlimit, setuid, wait4).
+// limit, or an account that may not write the folder; started and left
+// running, or waited for. Also reports the run's time and peak memory. POSIX only (fork, setrlimit, setuid, wait4).
 #include "AmosFixture.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <grp.h>
 #include <string>
 #include <sys/resource.h>
@@ -23,10 +24,13 @@ struct TChildLimits {
     // Run as an account that owns nothing here, so that even root's child
     // meets the folder's permissions.
     bool Unprivileged = false;
+    // A descriptor for standard output in place of the captured file.
+    int Stdout = -1;
 };
 
 struct TChildRun {
     int ExitStatus = -1;    // -1 when ended by a signal
+    int Signal = 0;         // the signal that ended it, if one did
     bool Started = true;    // false when the child could not drop privileges or start the program
     std::string Stdout, Stderr;
     long PeakKilobytes = 0; // the child's peak resident memory
@@ -37,15 +41,23 @@ struct TChildRun {
 constexpr uid_t NobodyId = 65534;
 constexpr int NotStartedStatus = 126;
 
-inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder,
-                            const TChildLimits& Limits = {})
+// A child started and not yet waited for, with the files its output goes to.
+struct TStartedChild {
+    pid_t Id = -1;
+    std::unique_ptr<TTempDir> Capture = std::make_unique<TTempDir>();
+    int Out = -1, Err = -1;
+    std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+};
+
+inline TStartedChild StartLimited(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder,
+                                  const TChildLimits& Limits = {})
 {
-    TChildRun Run;
+    TStartedChild Child;
     // Output goes to files opened here, which the child inherits whatever
     // account it runs as.
-    TTempDir Capture;
-    const int Out = ::open((Capture / "out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int Err = ::open((Capture / "err").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Child.Out = ::open((*Child.Capture / "out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Child.Err = ::open((*Child.Capture / "err").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int Out = Limits.Stdout >= 0 ? Limits.Stdout : Child.Out;
     std::vector<std::string> Words{Limits.Program};
     Words.insert(Words.end(), Arguments.begin(), Arguments.end());
     std::vector<char*> ArgV;
@@ -53,12 +65,11 @@ inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std
         ArgV.push_back(&Word[0]);
     ArgV.push_back(nullptr);
 
-    const auto Start = std::chrono::steady_clock::now();
-    const pid_t Child = ::fork();
-    if (Child == 0) {
+    Child.Id = ::fork();
+    if (Child.Id == 0) {
         const rlimit FileSize{Limits.FileSizeLimit, Limits.FileSizeLimit};
         const int NoInput = ::open("/dev/null", O_RDONLY);
-        bool Ready = NoInput >= 0 && ::dup2(NoInput, 0) == 0 && ::dup2(Out, 1) == 1 && ::dup2(Err, 2) == 2
+        bool Ready = NoInput >= 0 && ::dup2(NoInput, 0) == 0 && ::dup2(Out, 1) == 1 && ::dup2(Child.Err, 2) == 2
             && ::chdir(Folder.c_str()) == 0 && ::setrlimit(RLIMIT_FSIZE, &FileSize) == 0;
         if (Ready && Limits.Unprivileged && ::geteuid() == 0)
             Ready = ::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 && ::setuid(NobodyId) == 0;
@@ -66,20 +77,35 @@ inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std
             ::execv(ArgV[0], ArgV.data());
         ::_exit(NotStartedStatus);
     }
+    return Child;
+}
+
+inline TChildRun FinishLimited(TStartedChild& Child)
+{
+    TChildRun Run;
     int Status = 0;
     rusage Usage{};
-    while (Child > 0 && ::wait4(Child, &Status, 0, &Usage) < 0 && errno == EINTR) {
+    while (Child.Id > 0 && ::wait4(Child.Id, &Status, 0, &Usage) < 0 && errno == EINTR) {
     }
-    Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Child.Start).count();
     Run.PeakKilobytes = Usage.ru_maxrss;
     if (WIFEXITED(Status))
         Run.ExitStatus = WEXITSTATUS(Status);
-    Run.Started = Child > 0 && Run.ExitStatus != NotStartedStatus;
-    ::close(Out);
-    ::close(Err);
-    Run.Stdout = ReadBytes(Capture / "out");
-    Run.Stderr = ReadBytes(Capture / "err");
+    if (WIFSIGNALED(Status))
+        Run.Signal = WTERMSIG(Status);
+    Run.Started = Child.Id > 0 && Run.ExitStatus != NotStartedStatus;
+    ::close(Child.Out);
+    ::close(Child.Err);
+    Run.Stdout = ReadBytes(*Child.Capture / "out");
+    Run.Stderr = ReadBytes(*Child.Capture / "err");
     return Run;
+}
+
+inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std::filesystem::path& Folder,
+                            const TChildLimits& Limits = {})
+{
+    TStartedChild Child = StartLimited(Arguments, Folder, Limits);
+    return FinishLimited(Child);
 }
 
 } // namespace Amos

@@ -1,7 +1,10 @@
-// A listing is written whole or not at all: the built program, run under a
-// file-size limit or in a folder it may not write, keeps the earlier listing,
-// leaves nothing half-written behind and says so with status 1. The input is
-// never touched. POSIX only: the limits are set with setrlimit and setuid.
+// A listing is written whole or not at all, and otherwise as a direct write
+// would write it: the built program, run under a file-size limit, as an
+// account that may not write the folder or the listing, or stopped by a
+// signal, keeps the earlier listing and leaves nothing half-written behind;
+// a listing's permissions, owner, symbolic links and further names stay as
+// they were. The input is never touched. POSIX only: the limits are set with
+// setrlimit and setuid, the signals sent with kill.
 #ifndef _WIN32
 #include "AmosFixture.h"
 #include "LimitedChild.h"
@@ -37,10 +40,10 @@ protected:
         WriteBytes(Dir / "game.txt", OldListing);
     }
 
-    std::set<std::string> Names() const
+    std::set<std::string> Names(const std::string& Folder = ".") const
     {
         std::set<std::string> Result;
-        for (const fs::directory_entry& Entry : fs::directory_iterator(Dir.Path))
+        for (const fs::directory_entry& Entry : fs::directory_iterator(Dir / Folder))
             Result.insert(Entry.path().filename().string());
         return Result;
     }
@@ -57,21 +60,44 @@ protected:
         EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
     }
 
-    TTempDir Dir;
+    // An account that owns nothing here, from a copy of the program that any
+    // account may start wherever the build lies: even root's child then
+    // meets the files' permissions.
+    TChildLimits Unprivileged()
+    {
+        TChildLimits Limits;
+        Limits.Program = (Tools / "lystrel").string();
+        fs::copy_file(LYSTREL_EXE, Limits.Program);
+        fs::permissions(Tools.Path, OpenToAll);
+        fs::permissions(Limits.Program, OpenToAll);
+        Limits.Unprivileged = true;
+        return Limits;
+    }
+
+    static constexpr fs::perms OpenToAll = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+        | fs::perms::others_read | fs::perms::others_exec;
+
+    TTempDir Dir, Tools;
     const std::string Input = LongSource();
 };
 
-TEST_F(SafeWrite, ReplacesTheListingByRenamingACompleteFile)
+TEST_F(SafeWrite, HardLinkedListingIsRewrittenUnderEveryName)
 {
-    // A second name for the earlier listing still shows it afterwards: the
-    // new listing is a new file put in its place, not the old one rewritten.
+    // Every name of the earlier listing shows the new one afterwards: the
+    // complete listing is copied into the file they share.
     fs::create_hard_link(Dir / "game.txt", Dir / "earlier.txt");
+    fs::create_directory(Dir / "sub");
+    fs::create_hard_link(Dir / "game.txt", Dir / "sub" / "other.txt");
     const TChildRun Run = RunLimited({"game.amos"}, Dir.Path);
     EXPECT_EQ(Run.ExitStatus, 0);
     EXPECT_EQ(Run.Stderr, "");
-    EXPECT_EQ(ReadBytes(Dir / "earlier.txt"), OldListing);
-    EXPECT_GT(ReadBytes(Dir / "game.txt").size(), 4096u);
-    EXPECT_EQ(Names(), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
+    const std::string Listing = ReadBytes(Dir / "game.txt");
+    EXPECT_GT(Listing.size(), 4096u);
+    EXPECT_EQ(ReadBytes(Dir / "earlier.txt"), Listing);
+    EXPECT_EQ(ReadBytes(Dir / "sub" / "other.txt"), Listing);
+    EXPECT_EQ(fs::hard_link_count(Dir / "game.txt"), 3u);
+    EXPECT_EQ(Names(), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt", "sub"}));
+    EXPECT_EQ(Names("sub"), (std::set<std::string>{"other.txt"}));
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
 }
 
@@ -123,21 +149,20 @@ TEST_F(SafeWrite, LimitReachedPartWayLetsTheRunGoOnToTheEnd)
 
 TEST_F(SafeWrite, ReadOnlyFolderKeepsTheEarlierListing)
 {
-    // Root may write any folder: its child runs as an account that owns
-    // nothing here, from a copy of the program that any account may start
-    // wherever the build lies.
-    const fs::perms Readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-        | fs::perms::others_read | fs::perms::others_exec;
-    TTempDir Tools;
-    TChildLimits Limits;
-    Limits.Program = (Tools / "lystrel").string();
-    fs::copy_file(LYSTREL_EXE, Limits.Program);
-    fs::permissions(Tools.Path, Readable);
-    fs::permissions(Limits.Program, Readable);
     fs::permissions(Dir / "game.amos", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(Dir.Path, Readable & ~fs::perms::owner_write);
-    Limits.Unprivileged = true;
-    const TChildRun Run = RunLimited({"game.amos"}, Dir.Path, Limits);
+    fs::permissions(Dir.Path, OpenToAll & ~fs::perms::owner_write);
+    const TChildRun Run = RunLimited({"game.amos"}, Dir.Path, Unprivileged());
+    if (!Run.Started)
+        GTEST_SKIP() << "the program cannot be started as uid " << NobodyId;
+    ExpectRefused(Run, "Permission denied");
+}
+
+TEST_F(SafeWrite, ReadOnlyListingIsNotReplacedEvenWhereTheFolderMayBeWritten)
+{
+    // A direct write would be refused, so the rename that the folder allows must not happen.
+    fs::permissions(Dir.Path, fs::perms::all);
+    fs::permissions(Dir / "game.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const TChildRun Run = RunLimited({"game.amos"}, Dir.Path, Unprivileged());
     if (!Run.Started)
         GTEST_SKIP() << "the program cannot be started as uid " << NobodyId;
     ExpectRefused(Run, "Permission denied");
