@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <grp.h>
@@ -26,6 +27,8 @@ struct TChildLimits {
     bool Unprivileged = false;
     // A descriptor for standard output in place of the captured file.
     int Stdout = -1;
+    // A library loaded into the program before all others (LD_PRELOAD).
+    std::string Preload;
 };
 
 struct TChildRun {
@@ -73,6 +76,12 @@ inline TStartedChild StartLimited(const std::vector<std::string>& Arguments, con
             && ::chdir(Folder.c_str()) == 0 && ::setrlimit(RLIMIT_FSIZE, &FileSize) == 0;
         if (Ready && Limits.Unprivileged && ::geteuid() == 0)
             Ready = ::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 && ::setuid(NobodyId) == 0;
+        // A sanitized program would refuse a library loaded before its runtime.
+        if (Ready && !Limits.Preload.empty()) {
+            const char* Sanitizer = std::getenv("ASAN_OPTIONS");
+            const std::string Options = std::string(Sanitizer != nullptr ? Sanitizer : "") + ":verify_asan_link_order=0";
+            Ready = ::setenv("LD_PRELOAD", Limits.Preload.c_str(), 1) == 0 && ::setenv("ASAN_OPTIONS", Options.c_str(), 1) == 0;
+        }
         if (Ready)
             ::execv(ArgV[0], ArgV.data());
         ::_exit(NotStartedStatus);
