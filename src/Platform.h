@@ -88,7 +88,8 @@ struct TWriteTarget {
     bool HasOtherNames = false;
     // Why a direct write would be refused, or 0.
     TSystemError Refusal = 0;
-    // The existing file's permission bits, owner and group, where the system has them.
+    // The existing file's permission bits (on Windows the attributes it
+    // keeps), owner and group, where the system has them.
     unsigned Mode = 0;
     long Owner = -1, Group = -1;
 };

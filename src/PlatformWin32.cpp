@@ -148,6 +148,10 @@ TSystemError CloseFile(TFileHandle File)
 
 namespace {
 
+// What a replaced file keeps of its old attributes; a read-only file is never replaced.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+    | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // The file a symbolic link (or a chain of them) leads to; the name itself for anything else.
 std::string FollowLinks(const std::string& Name)
 {
@@ -172,6 +176,7 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
         return Target;
     Target.Exists = true;
     Target.HasOtherNames = Information.nNumberOfLinks > 1;
+    Target.Mode = Information.dwFileAttributes & KeptAttributes;
     // Opened for writing, not changed: the read-only attribute and the file's
     // access rights refuse it as they would refuse a direct write.
     THandle Writable(::CreateFileA(Target.Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -184,11 +189,12 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
 TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& Temporary)
 {
     const std::string Directory = Target.Path.substr(0, DirectoryPartLength(Target.Path));
+    const DWORD Attributes = Target.Mode != 0 ? Target.Mode : FILE_ATTRIBUTE_NORMAL;
     for (unsigned Attempt = 0;; ++Attempt) {
         const std::string Name = TemporaryName(Directory, Attempt);
         // Shared for deletion only, so that an interrupted run can remove it while it is open.
         HANDLE File = ::CreateFileA(Name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    Attributes, nullptr);
         if (File != INVALID_HANDLE_VALUE) {
             Temporary.Handle = reinterpret_cast<TFileHandle>(File);
             Temporary.Name = Name;
