@@ -94,6 +94,7 @@ struct TWriteTarget {
     long Owner = -1, Group = -1;
 };
 
+// What a direct write to NativeName would meet.
 TWriteTarget FindWriteTarget(const std::string& NativeName);
 
 // A temporary file for a new version of Target, in Target's folder, with the

@@ -288,8 +288,13 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
             Target.Refusal = static_cast<TSystemError>(errno);
         return Target;
     }
-    if (!S_ISREG(Info.st_mode))
+    if (S_ISDIR(Info.st_mode))
+        Target.Refusal = EISDIR;
+    // A device or FIFO cannot be replaced by a file: a link to one is replaced itself, as the name always was.
+    if (!S_ISREG(Info.st_mode)) {
+        Target.Path = NativeName;
         return Target;
+    }
     Target.Exists = true;
     Target.HasOtherNames = Info.st_nlink > 1;
     Target.Mode = Info.st_mode & 07777;

@@ -473,6 +473,30 @@ TEST_F(SafeWrite, ClosedStandardOutputEndsTheRunBySigpipeWithoutATemporaryFile)
 }
 
 // Whoever looks at the listing while it is replaced finds the old one or the new one, never a part.
+// What a file cannot replace is left alone: a link to a FIFO is replaced
+// itself, and a link to a folder is refused as a direct write is.
+TEST_F(SafeWrite, LinksToWhatIsNoFileLeaveItAlone)
+{
+    fs::create_directory(Dir / "folder");
+    ASSERT_EQ(::mkfifo((Dir / "fifo").c_str(), 0600), 0);
+    fs::remove(Dir / "game.txt");
+    fs::create_symlink("fifo", Dir / "game.txt");
+    TChildRun Run = RunLimited({"game.amos"}, Dir.Path);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Stderr;
+    EXPECT_TRUE(fs::is_fifo(Dir / "fifo"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Dir / "game.txt")));
+    EXPECT_EQ(ReadBytes(Dir / "game.txt"), PlainListing(Input));
+
+    fs::remove(Dir / "game.txt");
+    fs::create_symlink("folder", Dir / "game.txt");
+    Run = RunLimited({"game.amos"}, Dir.Path);
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": Is a directory\n");
+    EXPECT_TRUE(fs::is_symlink(Dir / "game.txt"));
+    EXPECT_EQ(Names(), (std::set<std::string>{"fifo", "folder", "game.amos", "game.txt"}));
+    EXPECT_TRUE(fs::is_empty(Dir / "folder"));
+}
+
 TEST_F(SafeWrite, ListingIsAlwaysTheOldOrTheNewOneWhole)
 {
     WriteBytes(Dir / "game.amos", LargeInput());
