@@ -1,6 +1,9 @@
 #pragma once
 // The few operating-system services the converter needs. One implementation
-// per platform is chosen by the build; nothing else depends on the system.
+// per platform is chosen by the build (PlatformPosix.cpp, PlatformWin32.cpp),
+// holding only system calls; what every platform does alike over them is
+// written once, in Platform.cpp (NativePath, ReadToSize, TemporaryName,
+// RemoveOnInterrupt). Nothing else depends on the system.
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +84,8 @@ TSystemError CloseFile(TFileHandle File);
 
 // The file a name for a listing leads to, as a direct write would meet it.
 struct TWriteTarget {
-    // The name at the end of any chain of symbolic links, in native form.
+    // The name at the end of any chain of symbolic links, in native form
+    // (the name itself when they lead to a device or FIFO).
     std::string Path;
     // A regular file is there, and what it is like (owner, permissions, names).
     bool Exists = false;

@@ -242,11 +242,14 @@ std::string LinkDestination(const std::string& Link, std::size_t Size)
     return Link.substr(0, DirectoryPartLength(Link)) + Destination;
 }
 
+// As many links in a row as Linux follows.
+constexpr int MaxLinkHops = 40;
+
 // The end of a chain of symbolic links. A chain longer than the system
 // follows is left as it is, and meets the system's own refusal (ELOOP).
 std::string FollowLinks(std::string Path)
 {
-    for (int Hop = 0; Hop < 40; ++Hop) {
+    for (int Hop = 0; Hop < MaxLinkHops; ++Hop) {
         struct stat Info;
         if (::lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode))
             break;

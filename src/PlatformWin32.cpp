@@ -236,12 +236,13 @@ TSystemError RenameOver(const std::string& From, const TWriteTarget& Target)
 
 TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File)
 {
+    // Opened as it is and emptied after: truncating on opening refuses hidden and system files.
     HANDLE Handle = ::CreateFileA(Target.Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (Handle == INVALID_HANDLE_VALUE)
         return ::GetLastError();
     File = reinterpret_cast<TFileHandle>(Handle);
-    return 0;
+    return ::SetEndOfFile(Handle) ? 0 : ::GetLastError();
 }
 
 TSystemError RewindFile(TFileHandle File)

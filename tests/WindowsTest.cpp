@@ -250,10 +250,12 @@ TEST_F(Windows, ReplacedListingKeepsItsAttributes)
     EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt"}));
 }
 
+// Rewritten in place, hidden as it was.
 TEST_F(Windows, HardLinkedListingIsRewrittenUnderEveryName)
 {
     Write("game.amos");
     Write("game.txt", OldListing);
+    SetAttributes("game.txt", FILE_ATTRIBUTE_HIDDEN);
     ASSERT_TRUE(::CreateHardLinkA((Dir / "earlier.txt").string().c_str(), (Dir / "game.txt").string().c_str(), nullptr));
     TRunResult Result = RunProgram({"game.amos"}, Dir.Path);
     EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
