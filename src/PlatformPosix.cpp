@@ -278,6 +278,18 @@ TSystemError KeepOwnerAndMode(const TWriteTarget& Target, int Fd)
     return ::fchmod(Fd, static_cast<mode_t>(Target.Mode)) == 0 ? 0 : static_cast<TSystemError>(errno);
 }
 
+// Where /proc shows the process's open files, each under its descriptor,
+// even one without a name of its own.
+const char* const OpenFiles = "/proc/self/fd/";
+
+// A file without a name is linked in through /proc, as any process may; where
+// /proc is missing, the temporary file needs a name from the start.
+bool CanLinkUnnamed()
+{
+    static const bool Can = ::access(OpenFiles, X_OK) == 0;
+    return Can;
+}
+
 } // namespace
 
 TWriteTarget FindWriteTarget(const std::string& NativeName)
@@ -315,7 +327,7 @@ TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& T
     const std::string Directory = DirectoryOf(Target.Path);
 #ifdef O_TMPFILE
     // Without a name nothing of it outlives the process, whatever ends it.
-    const int Unnamed = ::open(Directory.empty() ? "." : Directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, Mode);
+    const int Unnamed = CanLinkUnnamed() ? ::open(Directory.empty() ? "." : Directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, Mode) : -1;
     if (Unnamed >= 0) {
         Temporary.Handle = Unnamed;
         return KeepOwnerAndMode(Target, Unnamed);
@@ -338,16 +350,10 @@ TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary
 {
     if (!Temporary.Name.empty())
         return 0;
-    // Through /proc any process may link the file in; AT_EMPTY_PATH serves
-    // where /proc is missing, for a process the system lets use it.
-    const int Fd = static_cast<int>(Temporary.Handle);
-    const std::string Open = "/proc/self/fd/" + std::to_string(Fd);
+    const std::string Open = OpenFiles + std::to_string(Temporary.Handle);
     for (unsigned Attempt = 0;; ++Attempt) {
         const std::string Name = TemporaryName(DirectoryOf(Target.Path), Attempt);
-        int Linked = ::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW);
-        if (Linked != 0 && errno != EEXIST)
-            Linked = ::linkat(Fd, "", AT_FDCWD, Name.c_str(), AT_EMPTY_PATH);
-        if (Linked == 0) {
+        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             Temporary.Name = Name;
             return 0;
         }
