@@ -29,6 +29,16 @@ std::string ReadToSize(TFileHandle File, std::size_t Count)
     return Result;
 }
 
+std::string FollowLinks(const std::string& Name)
+{
+    // As many links in a row as Linux follows (Windows follows a few more).
+    constexpr int MaxLinkHops = 40;
+    std::string Path = Name, Next;
+    for (int Hop = 0; Hop < MaxLinkHops && NextInLinkChain(Path, Next) && Next != Path; ++Hop)
+        Path = Next;
+    return Path;
+}
+
 std::string TemporaryName(const std::string& Directory, unsigned Attempt)
 {
     // Drawn once: runs side by side in one folder start far apart, and a

@@ -2,8 +2,8 @@
 // The few operating-system services the converter needs. One implementation
 // per platform is chosen by the build (PlatformPosix.cpp, PlatformWin32.cpp),
 // holding only system calls; what every platform does alike over them is
-// written once, in Platform.cpp (NativePath, ReadToSize, TemporaryName,
-// RemoveOnInterrupt). Nothing else depends on the system.
+// written once, in Platform.cpp (NativePath, ReadToSize, FollowLinks,
+// TemporaryName, RemoveOnInterrupt). Nothing else depends on the system.
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +81,14 @@ std::string ReadToSize(TFileHandle File, std::size_t Count);
 TSystemError WriteSome(TFileHandle File, const char* Bytes, std::size_t Size, std::size_t& Written);
 
 TSystemError CloseFile(TFileHandle File);
+
+// When Link is a symbolic link, the name it points to (taken from Link's own
+// folder when it is relative) goes to Next.
+bool NextInLinkChain(const std::string& Link, std::string& Next);
+
+// The end of any chain of symbolic links from Name. A chain longer than
+// systems follow is left where it stops, and meets the system's own refusal.
+std::string FollowLinks(const std::string& Name);
 
 // The file a name for a listing leads to, as a direct write would meet it.
 struct TWriteTarget {

@@ -229,38 +229,6 @@ TSystemError CloseFile(TFileHandle File)
 
 namespace {
 
-// The name a symbolic link points to, taken from the link's own folder when it is relative.
-std::string LinkDestination(const std::string& Link, std::size_t Size)
-{
-    std::string Destination(Size + 1, '\0');
-    const ssize_t Length = ::readlink(Link.c_str(), &Destination[0], Destination.size());
-    if (Length <= 0 || static_cast<std::size_t>(Length) == Destination.size())
-        return Link;
-    Destination.resize(static_cast<std::size_t>(Length));
-    if (Destination[0] == '/')
-        return Destination;
-    return Link.substr(0, DirectoryPartLength(Link)) + Destination;
-}
-
-// As many links in a row as Linux follows.
-constexpr int MaxLinkHops = 40;
-
-// The end of a chain of symbolic links. A chain longer than the system
-// follows is left as it is, and meets the system's own refusal (ELOOP).
-std::string FollowLinks(std::string Path)
-{
-    for (int Hop = 0; Hop < MaxLinkHops; ++Hop) {
-        struct stat Info;
-        if (::lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode))
-            break;
-        const std::string Next = LinkDestination(Path, Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) : PATH_MAX);
-        if (Next == Path)
-            break;
-        Path = Next;
-    }
-    return Path;
-}
-
 std::string DirectoryOf(const std::string& Path)
 {
     return Path.substr(0, DirectoryPartLength(Path));
@@ -291,6 +259,21 @@ bool CanLinkUnnamed()
 }
 
 } // namespace
+
+bool NextInLinkChain(const std::string& Link, std::string& Next)
+{
+    struct stat Info;
+    if (::lstat(Link.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode))
+        return false;
+    // The size a link reports may be 0 (in /proc, for one): then the longest name there can be.
+    std::string Destination(Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : PATH_MAX, '\0');
+    const ssize_t Length = ::readlink(Link.c_str(), &Destination[0], Destination.size());
+    if (Length <= 0 || static_cast<std::size_t>(Length) == Destination.size())
+        return false;
+    Destination.resize(static_cast<std::size_t>(Length));
+    Next = Destination[0] == '/' ? Destination : DirectoryOf(Link) + Destination;
+    return true;
+}
 
 TWriteTarget FindWriteTarget(const std::string& NativeName)
 {

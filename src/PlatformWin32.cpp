@@ -6,10 +6,12 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winioctl.h>
 
 #include "FileUtils.h"
 
 #include <algorithm>
+#include <cstddef>
 
 const char* const AllEntriesPattern = "*.*";
 const char NativeSeparator = '\\';
@@ -152,20 +154,61 @@ namespace {
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
     | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// The file a symbolic link (or a chain of them) leads to; the name itself for anything else.
-std::string FollowLinks(const std::string& Name)
+// A symbolic link's reparse data as the system gives it (REPARSE_DATA_BUFFER,
+// which only the driver kit's headers declare).
+struct TSymbolicLinkData {
+    DWORD ReparseTag;
+    WORD ReparseDataLength;
+    WORD Reserved;
+    WORD SubstituteNameOffset;
+    WORD SubstituteNameLength;
+    WORD PrintNameOffset;
+    WORD PrintNameLength;
+    ULONG Flags;
+    WCHAR PathBuffer[1];
+};
+
+// Length wide characters in the ANSI code page, as every other name here is.
+std::string NarrowName(const WCHAR* Wide, int Length)
 {
-    const DWORD Attributes = ::GetFileAttributesA(Name.c_str());
-    if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        return Name;
-    THandle File(::CreateFileA(Name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    char Final[32768];
-    const DWORD Length = File.Valid() ? ::GetFinalPathNameByHandleA(File.Get(), Final, sizeof Final, 0) : 0;
-    return Length > 0 && Length < sizeof Final ? std::string(Final, Length) : Name;
+    const int Size = ::WideCharToMultiByte(CP_ACP, 0, Wide, Length, nullptr, 0, nullptr, nullptr);
+    std::string Name(static_cast<std::size_t>(std::max(Size, 0)), '\0');
+    if (Size > 0)
+        ::WideCharToMultiByte(CP_ACP, 0, Wide, Length, &Name[0], Size, nullptr, nullptr);
+    return Name;
 }
 
 } // namespace
+
+bool NextInLinkChain(const std::string& Link, std::string& Next)
+{
+    const DWORD Attributes = ::GetFileAttributesA(Link.c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return false;
+    THandle File(::CreateFileA(Link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    alignas(TSymbolicLinkData) char Buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD Got = 0;
+    if (!File.Valid() || !::DeviceIoControl(File.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, Buffer, sizeof Buffer, &Got, nullptr))
+        return false;
+    const TSymbolicLinkData& Data = *reinterpret_cast<const TSymbolicLinkData*>(Buffer);
+    const std::size_t Names = offsetof(TSymbolicLinkData, PathBuffer);
+    if (Got < Names || Data.ReparseTag != IO_REPARSE_TAG_SYMLINK)
+        return false;
+    // The name as the user gave it; the system's own form ("\??\C:\...") where there is none.
+    const bool Printed = Data.PrintNameLength > 0;
+    const std::size_t Offset = Printed ? Data.PrintNameOffset : Data.SubstituteNameOffset;
+    const std::size_t Length = Printed ? Data.PrintNameLength : Data.SubstituteNameLength;
+    if (Names + Offset + Length > Got)
+        return false;
+    std::string Destination = NarrowName(Data.PathBuffer + Offset / sizeof(WCHAR), static_cast<int>(Length / sizeof(WCHAR)));
+    if (!Printed && Destination.compare(0, 4, "\\??\\") == 0)
+        Destination.replace(0, 4, "\\\\?\\");
+    if (Destination.empty())
+        return false;
+    Next = (Data.Flags & SYMLINK_FLAG_RELATIVE) != 0 ? Link.substr(0, DirectoryPartLength(Link)) + Destination : Destination;
+    return true;
+}
 
 TWriteTarget FindWriteTarget(const std::string& NativeName)
 {

@@ -264,7 +264,7 @@ TEST_F(Windows, HardLinkedListingIsRewrittenUnderEveryName)
     EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
 }
 
-TEST_F(Windows, SymbolicLinkIsFollowedToItsFileAndKept)
+TEST_F(Windows, SymbolicLinksAreFollowedToTheirFilesAndKept)
 {
     Write("game.amos");
     Write("sub\\real.txt", OldListing);
@@ -278,6 +278,14 @@ TEST_F(Windows, SymbolicLinkIsFollowedToItsFileAndKept)
     EXPECT_NE(::GetFileAttributesA((Dir / "game.txt").string().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     EXPECT_EQ(Read("sub\\real.txt"), PlainListing);
     EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt", "sub"}));
+
+    // A dangling link gets its file, in the folder the link names.
+    Write("new.amos");
+    ASSERT_TRUE(::CreateSymbolicLinkA((Dir / "new.txt").string().c_str(), "sub\\new.txt", Unprivileged));
+    Result = RunProgram({"new.amos"}, Dir.Path);
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+    EXPECT_NE(::GetFileAttributesA((Dir / "new.txt").string().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(Read("sub\\new.txt"), PlainListing);
 }
 
 // Ctrl-Break in the middle of a long conversion: the process ends as the
