@@ -62,10 +62,6 @@ bool WildcardMatch(const std::string& Name, const std::string& Pattern)
     return P == Pattern.size();
 }
 
-} // namespace
-
-namespace {
-
 // Ends the run as the signal would have ended it, without the temporary file.
 // Only calls a signal handler may make.
 void RemoveTemporaryAndEnd(int Signal)
@@ -310,7 +306,8 @@ TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& T
     const std::string Directory = DirectoryOf(Target.Path);
 #ifdef O_TMPFILE
     // Without a name nothing of it outlives the process, whatever ends it.
-    const int Unnamed = CanLinkUnnamed() ? ::open(Directory.empty() ? "." : Directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, Mode) : -1;
+    const char* const Folder = Directory.empty() ? "." : Directory.c_str();
+    const int Unnamed = CanLinkUnnamed() ? ::open(Folder, O_TMPFILE | O_RDWR | O_CLOEXEC, Mode) : -1;
     if (Unnamed >= 0) {
         Temporary.Handle = Unnamed;
         return KeepOwnerAndMode(Target, Unnamed);
