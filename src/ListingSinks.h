@@ -1,6 +1,6 @@
 #pragma once
 // Where the decoded lines go: the listing file, nowhere, or a list in memory.
-#include "Platform.h"
+#include "ReplacingFile.h"
 
 #include <string>
 #include <string_view>
