@@ -1,0 +1,95 @@
+// The page's one way into the program: run(commandLine, files) lays the files
+// out in a fresh, empty folder, runs the command line there exactly as the
+// program's entry would, and hands back what it printed and left behind.
+// Bytes travel as strings of one character per byte (code points 0 to 255).
+
+window.lystrelReady = new Promise(function (resolve, reject) {
+  Module.onRuntimeInitialized = function () {
+    resolve({ run: lystrelRun });
+  };
+  Module.onAbort = reject;
+});
+
+var lystrelRuns = 0;
+
+function lystrelByteString(bytes) {
+  // In slices: one call with millions of arguments overflows the stack.
+  var text = '';
+  for (var at = 0; at < bytes.length; at += 0x8000)
+    text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+  return text;
+}
+
+function lystrelPrinted(stream) {
+  var at = _LystrelPrinted(stream);
+  return lystrelByteString(HEAPU8.subarray(at, at + _LystrelPrintedSize(stream)));
+}
+
+// Names may hold folders ("games/a.amos"); each is made as needed.
+function lystrelPlaceFile(folder, name, bytes) {
+  var parts = name.split('/');
+  var path = folder;
+  for (var i = 0; i < parts.length - 1; i++) {
+    path += '/' + parts[i];
+    if (!FS.analyzePath(path).exists)
+      FS.mkdir(path);
+  }
+  FS.writeFile(folder + '/' + name, bytes);
+}
+
+// Every file under path, by its name relative to the run's folder.
+function lystrelCollect(path, prefix, found) {
+  FS.readdir(path).forEach(function (entry) {
+    if (entry === '.' || entry === '..')
+      return;
+    var full = path + '/' + entry;
+    if (FS.isDir(FS.stat(full).mode))
+      lystrelCollect(full, prefix + entry + '/', found);
+    else
+      found[prefix + entry] = FS.readFile(full);
+  });
+  return found;
+}
+
+function lystrelRemove(path) {
+  FS.readdir(path).forEach(function (entry) {
+    if (entry === '.' || entry === '..')
+      return;
+    var full = path + '/' + entry;
+    if (FS.isDir(FS.stat(full).mode))
+      lystrelRemove(full);
+    else
+      FS.unlink(full);
+  });
+  FS.rmdir(path);
+}
+
+function lystrelRun(commandLine, files) {
+  var folder = '/run' + ++lystrelRuns;
+  FS.mkdir(folder);
+  try {
+    Object.keys(files || {}).forEach(function (name) {
+      lystrelPlaceFile(folder, name, files[name]);
+    });
+    FS.chdir(folder);
+    // Names reach the file system as UTF-8, as on a Linux machine.
+    var line = new TextEncoder().encode(commandLine);
+    var at = _malloc(line.length + 1);
+    HEAPU8.set(line, at);
+    var status;
+    try {
+      status = _LystrelRun(at, line.length);
+    } finally {
+      _free(at);
+    }
+    return {
+      status: status,
+      stdout: lystrelPrinted(1),
+      stderr: lystrelPrinted(2),
+      files: lystrelCollect(folder, '', {})
+    };
+  } finally {
+    FS.chdir('/');
+    lystrelRemove(folder);
+  }
+}
