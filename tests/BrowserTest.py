@@ -153,6 +153,11 @@ def tearDownModule():
 
 class RunTest(unittest.TestCase):
     maxDiff = 2000
+    compared = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        print('%d runs of the page compared with the Linux build' % cls.compared)
 
     def assertSameRuns(self, cases):
         """Each case is (words after the program's name, files); both builds must agree on all of it."""
@@ -160,6 +165,7 @@ class RunTest(unittest.TestCase):
         for (words, files), got in zip(cases, web):
             with self.subTest(command=' '.join(words)):
                 expected = run_native(words, files)
+                RunTest.compared += 1
                 # A table that was not found would make both agree on nothing in particular.
                 if TABLE in files:
                     self.assertNotIn(b'Unable to find token table', expected['stdout'])
@@ -272,6 +278,8 @@ def main():
     parser.add_argument('--corpus')
     parser.add_argument('group', choices=['RunTest', 'PageTest'])
     options = parser.parse_args()
+    # The Linux program runs in folders of its own.
+    options.native = os.path.abspath(options.native)
     if not os.access(options.native, os.X_OK):
         print('no Linux build to compare with at %s: build it first with '
               'cmake -S . -B build && cmake --build build --target lystrel' % options.native)
