@@ -37,31 +37,31 @@ function lystrelPlaceFile(folder, name, bytes) {
   FS.writeFile(folder + '/' + name, bytes);
 }
 
-// Every file under path, by its name relative to the run's folder.
-function lystrelCollect(path, prefix, found) {
-  FS.readdir(path).forEach(function (entry) {
-    if (entry === '.' || entry === '..')
-      return;
-    var full = path + '/' + entry;
-    if (FS.isDir(FS.stat(full).mode))
-      lystrelCollect(full, prefix + entry + '/', found);
-    else
-      found[prefix + entry] = FS.readFile(full);
-  });
-  return found;
+// What lies under folder: its files by name relative to it, and its folders,
+// the deepest first.
+function lystrelTree(folder) {
+  var tree = { files: [], folders: [] };
+  (function walk(relative) {
+    FS.readdir(folder + relative).forEach(function (entry) {
+      if (entry === '.' || entry === '..')
+        return;
+      var name = relative + '/' + entry;
+      if (FS.isDir(FS.stat(folder + name).mode)) {
+        walk(name);
+        tree.folders.push(name);
+      } else {
+        tree.files.push(name);
+      }
+    });
+  })('');
+  return tree;
 }
 
-function lystrelRemove(path) {
-  FS.readdir(path).forEach(function (entry) {
-    if (entry === '.' || entry === '..')
-      return;
-    var full = path + '/' + entry;
-    if (FS.isDir(FS.stat(full).mode))
-      lystrelRemove(full);
-    else
-      FS.unlink(full);
-  });
-  FS.rmdir(path);
+function lystrelRemove(folder) {
+  var tree = lystrelTree(folder);
+  tree.files.forEach(function (name) { FS.unlink(folder + name); });
+  tree.folders.forEach(function (name) { FS.rmdir(folder + name); });
+  FS.rmdir(folder);
 }
 
 function lystrelRun(commandLine, files) {
@@ -86,7 +86,10 @@ function lystrelRun(commandLine, files) {
       status: status,
       stdout: lystrelPrinted(1),
       stderr: lystrelPrinted(2),
-      files: lystrelCollect(folder, '', {})
+      files: lystrelTree(folder).files.reduce(function (found, name) {
+        found[name.slice(1)] = FS.readFile(folder + name);
+        return found;
+      }, {})
     };
   } finally {
     FS.chdir('/');
