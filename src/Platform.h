@@ -120,7 +120,9 @@ struct TTemporaryFile {
 
 TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& Temporary);
 
-// Gives a temporary file kept without a name one beside Target; nothing for one that has a name.
+// Gives a temporary file kept without a name its name: Target's own where no
+// file is there yet (it is then in place already), else one beside Target;
+// nothing for one that has a name.
 TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary);
 
 // The name the Attempt-th try at a temporary file in Directory takes.
@@ -140,6 +142,11 @@ void RemoveFile(const std::string& Name);
 // Name is removed should the run be interrupted (by a signal, or the console
 // closing) before it is given again; an empty Name removes nothing.
 void RemoveOnInterrupt(const std::string& Name);
+
+// Between the two, interruptions wait (where the system lets them), so that a
+// file is never made or named without RemoveOnInterrupt knowing its name.
+void HoldInterrupts();
+void ReleaseInterrupts();
 
 // The name RemoveOnInterrupt keeps, where a signal handler (or the console's
 // control handler, on a thread of the system's) may read it: only while Set

@@ -75,6 +75,15 @@ void RemoveTemporaryAndEnd(int Signal)
 // Ctrl-C, kill, a closed terminal, a reader of standard output gone.
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+sigset_t InterruptSet()
+{
+    sigset_t Set;
+    sigemptyset(&Set);
+    for (int Signal : InterruptSignals)
+        sigaddset(&Set, Signal);
+    return Set;
+}
+
 } // namespace
 
 void InitPlatform()
@@ -84,15 +93,25 @@ void InitPlatform()
     std::signal(SIGXFSZ, SIG_IGN);
     struct sigaction Action {};
     Action.sa_handler = RemoveTemporaryAndEnd;
-    sigemptyset(&Action.sa_mask);
-    for (int Signal : InterruptSignals)
-        sigaddset(&Action.sa_mask, Signal);
+    Action.sa_mask = InterruptSet();
     for (int Signal : InterruptSignals) {
         // A signal the caller chose to ignore (nohup, for one) stays ignored.
         struct sigaction Current {};
         if (::sigaction(Signal, nullptr, &Current) == 0 && Current.sa_handler != SIG_IGN)
             ::sigaction(Signal, &Action, nullptr);
     }
+}
+
+void HoldInterrupts()
+{
+    const sigset_t Set = InterruptSet();
+    ::sigprocmask(SIG_BLOCK, &Set, nullptr);
+}
+
+void ReleaseInterrupts()
+{
+    const sigset_t Set = InterruptSet();
+    ::sigprocmask(SIG_UNBLOCK, &Set, nullptr);
 }
 
 std::string ProcessCommandLine(int ArgC, char** ArgV)
@@ -331,6 +350,15 @@ TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary
     if (!Temporary.Name.empty())
         return 0;
     const std::string Open = OpenFiles + std::to_string(Temporary.Handle);
+    // A new listing takes its own name at once: one step fewer, and as atomic.
+    if (!Target.Exists) {
+        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Target.Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            Temporary.Name = Target.Path;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return static_cast<TSystemError>(errno);
+    }
     for (unsigned Attempt = 0;; ++Attempt) {
         const std::string Name = TemporaryName(DirectoryOf(Target.Path), Attempt);
         if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

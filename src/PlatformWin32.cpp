@@ -82,6 +82,11 @@ void InitPlatform()
     ::SetConsoleCtrlHandler(RemoveTemporary, TRUE);
 }
 
+// The console's control handler runs on a thread of the system's, which
+// cannot be held off; the window it may meet lasts a few instructions.
+void HoldInterrupts() {}
+void ReleaseInterrupts() {}
+
 std::string ProcessCommandLine(int, char**)
 {
     return ::GetCommandLineA();

@@ -1,5 +1,17 @@
 #include "ReplacingFile.h"
 
+namespace {
+
+// Interruptions wait while it lives (see HoldInterrupts).
+struct TInterruptsHeld {
+    TInterruptsHeld() { HoldInterrupts(); }
+    ~TInterruptsHeld() { ReleaseInterrupts(); }
+    TInterruptsHeld(const TInterruptsHeld&) = delete;
+    TInterruptsHeld& operator=(const TInterruptsHeld&) = delete;
+};
+
+} // namespace
+
 TReplacingFile::TReplacingFile(const std::string& Name)
     : Name(Name), Target(FindWriteTarget(NativePath(Name))), Buffer(new char[BufferSize])
 {
@@ -7,6 +19,7 @@ TReplacingFile::TReplacingFile(const std::string& Name)
         Fail(Target.Refusal);
         return;
     }
+    const TInterruptsHeld Held;
     if (TSystemError Error = CreateTemporaryBeside(Target, Temporary)) {
         Fail(Error);
         return;
@@ -51,18 +64,25 @@ void TReplacingFile::WriteAll(TFileHandle File, const char* Bytes, std::size_t S
 
 void TReplacingFile::Replace()
 {
-    if (TSystemError Error = NameTemporary(Target, Temporary)) {
-        Fail(Error);
-        return;
+    {
+        const TInterruptsHeld Held;
+        if (TSystemError Error = NameTemporary(Target, Temporary)) {
+            Fail(Error);
+            return;
+        }
+        RemoveOnInterrupt(Temporary.Name);
     }
-    RemoveOnInterrupt(Temporary.Name);
     CloseTemporary();
     if (Failed())
         return;
-    if (TSystemError Error = RenameOver(Temporary.Name, Target))
-        Fail(Error);
-    else
-        Temporary.Name.clear();
+    // A new listing may have taken its own name already.
+    if (Temporary.Name != Target.Path) {
+        if (TSystemError Error = RenameOver(Temporary.Name, Target)) {
+            Fail(Error);
+            return;
+        }
+    }
+    Temporary.Name.clear();
 }
 
 void TReplacingFile::CopyInPlace()
