@@ -2,7 +2,7 @@
 // Where the decoded lines go: the listing file, nowhere, or a list in memory.
 // Detokenize gives each sink every line as it is decoded, and the listing's
 // bytes (the lines, each followed by CR LF) in blocks.
-#include "Platform.h"
+#include "ReplacingFile.h"
 
 #include <string>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "Platform.h"
 
 #include <cctype>
+#include <exception>
 
 namespace {
 
@@ -99,4 +100,19 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out)
         ConvertFile(Handler, Input, Output, Out);
     }
     return 0;
+}
+
+int RunAndReport(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
+{
+    try {
+        int Status = RunLystrel(CommandLine, Out);
+        Out.flush();
+        if (!Out)
+            throw TRunError("cannot write standard output");
+        return Status;
+    } catch (const std::exception& Error) {
+        Out.flush();
+        Err << "Lystrel: " << Error.what() << std::endl;
+        return 1;
+    }
 }

@@ -13,3 +13,6 @@ std::optional<std::string> TokenTableSwitch(const std::vector<std::string>& Argu
 std::string ListingName(const std::string& InputName);
 // Runs the whole program on one command line; messages go to Out. Returns the exit status.
 int RunLystrel(const std::string& CommandLine, std::ostream& Out);
+// RunLystrel as a program entry runs it: an error that ends the run, or Out
+// refusing the messages, is reported on Err with exit status 1.
+int RunAndReport(const std::string& CommandLine, std::ostream& Out, std::ostream& Err);

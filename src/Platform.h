@@ -1,9 +1,12 @@
 #pragma once
 // The few operating-system services the converter needs. One implementation
-// per platform is chosen by the build; nothing else depends on the system.
+// per platform is chosen by the build (PlatformPosix.cpp, PlatformWin32.cpp),
+// holding only system calls; what every platform does alike over them is
+// written once, in Platform.cpp (NativePath, ReadToSize, FollowLinks,
+// TemporaryName, RemoveOnInterrupt). Nothing else depends on the system.
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,7 +19,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Process-wide set-up that must precede any file work (signals, console modes).
+// Process-wide set-up that must precede any file work (signals, console modes,
+// the clean-up of an interrupted run).
 void InitPlatform();
 
 // The whole command line as one string, program name first, the user's quotes kept.
@@ -50,69 +54,114 @@ inline TFileBytes HoldBytes(std::string Bytes)
 // file shrink while it is held, the bytes it lost read as zero.
 TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen);
 
-// A file being replaced. Its bytes go, buffered, to a temporary file in the
-// same folder, which Commit renames over Name once it is complete; a file
-// never committed is removed, and Name is left untouched. A failure is kept
-// until Commit, which throws it as TRunError: the run goes on exactly as far
-// as it would have gone without it.
-class TReplacingFile {
-public:
-    explicit TReplacingFile(const std::string& Name);
-    ~TReplacingFile() { Discard(); }
-    TReplacingFile(const TReplacingFile&) = delete;
-    TReplacingFile& operator=(const TReplacingFile&) = delete;
+// This system's directory separator, and the other systems' one, which names may use too.
+extern const char NativeSeparator;
+extern const char ForeignSeparator;
 
-    void Write(const char* Bytes, std::size_t Size)
-    {
-        if (Size > BufferSize - Buffered)
-            Flush();
-        if (Size > BufferSize - Buffered) {
-            WriteThrough(Bytes, Size);
-            return;
-        }
-        std::memcpy(&Buffer[Buffered], Bytes, Size);
-        Buffered += Size;
-    }
-    void Commit()
-    {
-        Flush();
-        if (Failure.empty())
-            CloseAndRename();
-        if (!Failure.empty()) {
-            Discard();
-            throw TRunError(Failure);
-        }
-    }
+// Name with every ForeignSeparator turned into the NativeSeparator.
+std::string NativePath(const std::string& Name);
 
-private:
-    static constexpr std::size_t BufferSize = 1 << 20;
+// An error code as the system gives it (errno, GetLastError); 0 for none.
+using TSystemError = unsigned long;
 
-    void Flush()
-    {
-        WriteThrough(Buffer.get(), Buffered);
-        Buffered = 0;
-    }
-    void WriteThrough(const char* Bytes, std::size_t Size);
-    // Closes the temporary file and puts it in Name's place; on failure it is removed.
-    void CloseAndRename();
-    // Keeps the first failure; the reason is the system's text for Error.
-    void Fail(unsigned long Error);
-    void Discard();
+// The system's own text for Error, without a closing full stop or line end.
+std::string SystemReason(TSystemError Error);
 
-    std::string Name;
-    std::string Temporary;
-    std::intptr_t Handle;
-    std::string Failure;
-    std::unique_ptr<char[]> Buffer;
-    std::size_t Buffered = 0;
+// An open file: a descriptor or a handle, NoFile for none.
+using TFileHandle = std::intptr_t;
+constexpr TFileHandle NoFile = -1;
+
+// Reads up to Size bytes into Bytes; Got says how many (0 at the end of the file).
+TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size_t& Got);
+
+// Count bytes from File's current position, fewer when the file ends first.
+std::string ReadToSize(TFileHandle File, std::size_t Count);
+
+// Writes some of Size bytes; Written says how many, never 0 without an error.
+TSystemError WriteSome(TFileHandle File, const char* Bytes, std::size_t Size, std::size_t& Written);
+
+TSystemError CloseFile(TFileHandle File);
+
+// When Link is a symbolic link, the name it points to (taken from Link's own
+// folder when it is relative) goes to Next.
+bool NextInLinkChain(const std::string& Link, std::string& Next);
+
+// The end of any chain of symbolic links from Name. A chain longer than
+// systems follow is left where it stops, and meets the system's own refusal.
+std::string FollowLinks(const std::string& Name);
+
+// The file a name for a listing leads to, as a direct write would meet it.
+struct TWriteTarget {
+    // The name at the end of any chain of symbolic links, in native form
+    // (the name itself when they lead to a device or FIFO).
+    std::string Path;
+    // A regular file is there, and what it is like (owner, permissions, names).
+    bool Exists = false;
+    bool HasOtherNames = false;
+    // Why a direct write would be refused, or 0.
+    TSystemError Refusal = 0;
+    // The existing file's permission bits (on Windows the attributes it
+    // keeps), owner and group, where the system has them.
+    unsigned Mode = 0;
+    long Owner = -1, Group = -1;
 };
+
+// What a direct write to NativeName would meet.
+TWriteTarget FindWriteTarget(const std::string& NativeName);
+
+// A temporary file for a new version of Target, in Target's folder, with the
+// existing file's permissions (and owner and group, where the process may set
+// them) or those of a new file. Name stays empty where the system can keep
+// the file without one until it is complete.
+struct TTemporaryFile {
+    TFileHandle Handle = NoFile;
+    std::string Name;
+};
+
+TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& Temporary);
+
+// Gives a temporary file kept without a name its name: Target's own where no
+// file is there yet (it is then in place already), else one beside Target;
+// nothing for one that has a name.
+TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary);
+
+// The name the Attempt-th try at a temporary file in Directory takes.
+std::string TemporaryName(const std::string& Directory, unsigned Attempt);
+
+// Puts the closed file From in Target's place, in one step.
+TSystemError RenameOver(const std::string& From, const TWriteTarget& Target);
+
+// Opens Target's existing file for writing from its start, emptied, for the
+// case where it cannot be replaced by another file.
+TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File);
+
+TSystemError RewindFile(TFileHandle File);
+
+void RemoveFile(const std::string& Name);
+
+// Name is removed should the run be interrupted (by a signal, or the console
+// closing) before it is given again; an empty Name removes nothing.
+void RemoveOnInterrupt(const std::string& Name);
+
+// Between the two, interruptions wait (where the system lets them), so that a
+// file is never made or named without RemoveOnInterrupt knowing its name.
+void HoldInterrupts();
+void ReleaseInterrupts();
+
+// The name RemoveOnInterrupt keeps, where a signal handler (or the console's
+// control handler, on a thread of the system's) may read it: only while Set
+// is 1 does Path hold a whole name. Longer names are not kept.
+struct TInterruptName {
+    char Path[4096];
+    volatile std::sig_atomic_t Set;
+};
+extern TInterruptName InterruptName;
 
 struct TDirectoryEntry {
     std::string Name;
     bool IsDirectory = false;
     bool IsSystem = false;
     bool IsHidden = false;
-    bool IsReadOnly = false;
 };
 
 // Entries of the directory DirectoryPart (empty: the current one) whose names

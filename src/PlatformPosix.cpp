@@ -1,8 +1,11 @@
 // Platform services for Linux and other POSIX systems.
 #include "Platform.h"
 
+#include "FileUtils.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -13,15 +16,10 @@
 #include <unistd.h>
 
 const char* const AllEntriesPattern = "*";
+const char NativeSeparator = '/';
+const char ForeignSeparator = '\\';
 
 namespace {
-
-std::string NativePath(const std::string& Name)
-{
-    std::string Result = Name;
-    std::replace(Result.begin(), Result.end(), '\\', '/');
-    return Result;
-}
 
 // An absolute path such as /home/me/game.amos must reach the parser as an
 // input name, not as a switch; /t=/opt/amos/AMOSPro.Lib stays a switch.
@@ -64,17 +62,26 @@ bool WildcardMatch(const std::string& Name, const std::string& Pattern)
     return P == Pattern.size();
 }
 
-// The mode a newly created file gets. The mask can only be read by setting it,
-// so it is read once: nothing in the run changes it, and a folder of
-// thousands of files then costs two system calls less per file.
-mode_t NewFileMode()
+// Ends the run as the signal would have ended it, without the temporary file.
+// Only calls a signal handler may make.
+void RemoveTemporaryAndEnd(int Signal)
 {
-    static const mode_t Mode = [] {
-        const mode_t Mask = ::umask(0);
-        ::umask(Mask);
-        return static_cast<mode_t>(0666 & ~Mask);
-    }();
-    return Mode;
+    if (InterruptName.Set)
+        ::unlink(InterruptName.Path);
+    ::signal(Signal, SIG_DFL);
+    ::raise(Signal);
+}
+
+// Ctrl-C, kill, a closed terminal, a reader of standard output gone.
+constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+sigset_t InterruptSet()
+{
+    sigset_t Set;
+    sigemptyset(&Set);
+    for (int Signal : InterruptSignals)
+        sigaddset(&Set, Signal);
+    return Set;
 }
 
 } // namespace
@@ -84,6 +91,27 @@ void InitPlatform()
     // Past a file-size limit the write must fail with EFBIG, not kill the run
     // before the half-written temporary file is cleaned up.
     std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction Action {};
+    Action.sa_handler = RemoveTemporaryAndEnd;
+    Action.sa_mask = InterruptSet();
+    for (int Signal : InterruptSignals) {
+        // A signal the caller chose to ignore (nohup, for one) stays ignored.
+        struct sigaction Current {};
+        if (::sigaction(Signal, nullptr, &Current) == 0 && Current.sa_handler != SIG_IGN)
+            ::sigaction(Signal, &Action, nullptr);
+    }
+}
+
+void HoldInterrupts()
+{
+    const sigset_t Set = InterruptSet();
+    ::sigprocmask(SIG_BLOCK, &Set, nullptr);
+}
+
+void ReleaseInterrupts()
+{
+    const sigset_t Set = InterruptSet();
+    ::sigprocmask(SIG_UNBLOCK, &Set, nullptr);
 }
 
 std::string ProcessCommandLine(int ArgC, char** ArgV)
@@ -153,23 +181,6 @@ TFileBytes MapFile(int Fd, std::size_t Count)
     return TFileBytes{Owner, std::string_view(static_cast<const char*>(Start), Count)};
 }
 
-std::string ReadBytes(int Fd, std::size_t Count)
-{
-    std::string Result(Count, '\0');
-    std::size_t Got = 0;
-    while (Got < Result.size()) {
-        ssize_t Read = ::read(Fd, &Result[Got], Result.size() - Got);
-        if (Read < 0 && errno == EINTR)
-            continue;
-        if (Read <= 0)
-            break;
-        Got += static_cast<std::size_t>(Read);
-    }
-    // A file that shrank while being read gives what it had.
-    Result.resize(Got);
-    return Result;
-}
-
 } // namespace
 
 TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
@@ -187,68 +198,202 @@ TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
         if (Count >= MappingThreshold)
             Result = MapFile(Fd, static_cast<std::size_t>(Count));
         if (!Result.Owner)
-            Result = HoldBytes(ReadBytes(Fd, static_cast<std::size_t>(Count)));
+            Result = HoldBytes(ReadToSize(Fd, static_cast<std::size_t>(Count)));
     }
     ::close(Fd);
     return Result;
 }
 
-TReplacingFile::TReplacingFile(const std::string& Name) : Name(Name), Handle(-1), Buffer(new char[BufferSize])
+std::string SystemReason(TSystemError Error)
 {
-    const std::string Target = NativePath(Name);
-    const std::size_t Slash = Target.rfind('/');
-    Temporary = (Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1)) + ".lystrel-XXXXXX";
-    const int Fd = ::mkstemp(&Temporary[0]);
-    if (Fd < 0) {
-        Fail(errno);
-        return;
-    }
-    Handle = Fd;
-    if (::fchmod(Fd, NewFileMode()) != 0)
-        Fail(errno);
+    return std::strerror(static_cast<int>(Error));
 }
 
-void TReplacingFile::Fail(unsigned long Error)
+TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size_t& Got)
 {
-    if (Failure.empty())
-        Failure = "cannot write \"" + Name + "\": " + std::strerror(static_cast<int>(Error));
-}
-
-void TReplacingFile::Discard()
-{
-    if (Handle < 0)
-        return;
-    ::close(static_cast<int>(Handle));
-    ::unlink(Temporary.c_str());
-    Handle = -1;
-}
-
-void TReplacingFile::WriteThrough(const char* Bytes, std::size_t Size)
-{
-    while (Size > 0 && Failure.empty()) {
-        const ssize_t Written = ::write(static_cast<int>(Handle), Bytes, Size);
-        if (Written < 0 && errno == EINTR)
-            continue;
-        if (Written <= 0) {
-            Fail(Written == 0 ? EIO : errno);
-            return;
+    for (;;) {
+        const ssize_t Read = ::read(static_cast<int>(File), Bytes, Size);
+        if (Read >= 0) {
+            Got = static_cast<std::size_t>(Read);
+            return 0;
         }
-        Bytes += Written;
-        Size -= static_cast<std::size_t>(Written);
+        if (errno != EINTR)
+            return static_cast<TSystemError>(errno);
     }
 }
 
-void TReplacingFile::CloseAndRename()
+TSystemError WriteSome(TFileHandle File, const char* Bytes, std::size_t Size, std::size_t& Written)
 {
-    const int Fd = static_cast<int>(Handle);
-    Handle = -1;
-    if (::close(Fd) != 0)
-        Fail(errno);
-    else if (::rename(Temporary.c_str(), NativePath(Name).c_str()) != 0)
-        Fail(errno);
-    if (!Failure.empty())
-        ::unlink(Temporary.c_str());
+    for (;;) {
+        const ssize_t Count = ::write(static_cast<int>(File), Bytes, Size);
+        if (Count > 0) {
+            Written = static_cast<std::size_t>(Count);
+            return 0;
+        }
+        if (Count == 0)
+            return EIO;
+        if (errno != EINTR)
+            return static_cast<TSystemError>(errno);
+    }
 }
+
+TSystemError CloseFile(TFileHandle File)
+{
+    return ::close(static_cast<int>(File)) == 0 ? 0 : static_cast<TSystemError>(errno);
+}
+
+namespace {
+
+std::string DirectoryOf(const std::string& Path)
+{
+    return Path.substr(0, DirectoryPartLength(Path));
+}
+
+// The old file's owner, group and permission bits on the new one. The owner
+// and group are kept where the process may give them (the owner then first,
+// as a change of owner clears the set-user-ID bit).
+TSystemError KeepOwnerAndMode(const TWriteTarget& Target, int Fd)
+{
+    if (!Target.Exists)
+        return 0;
+    if (::fchown(Fd, static_cast<uid_t>(Target.Owner), static_cast<gid_t>(Target.Group)) != 0)
+        (void)::fchown(Fd, static_cast<uid_t>(-1), static_cast<gid_t>(Target.Group));
+    return ::fchmod(Fd, static_cast<mode_t>(Target.Mode)) == 0 ? 0 : static_cast<TSystemError>(errno);
+}
+
+// Where /proc shows the process's open files, each under its descriptor,
+// even one without a name of its own.
+const char* const OpenFiles = "/proc/self/fd/";
+
+// A file without a name is linked in through /proc, as any process may; where
+// /proc is missing, the temporary file needs a name from the start.
+bool CanLinkUnnamed()
+{
+    static const bool Can = ::access(OpenFiles, X_OK) == 0;
+    return Can;
+}
+
+} // namespace
+
+bool NextInLinkChain(const std::string& Link, std::string& Next)
+{
+    struct stat Info;
+    if (::lstat(Link.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode))
+        return false;
+    // The size a link reports may be 0 (in /proc, for one): then the longest name there can be.
+    std::string Destination(Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : PATH_MAX, '\0');
+    const ssize_t Length = ::readlink(Link.c_str(), &Destination[0], Destination.size());
+    if (Length <= 0 || static_cast<std::size_t>(Length) == Destination.size())
+        return false;
+    Destination.resize(static_cast<std::size_t>(Length));
+    Next = Destination[0] == '/' ? Destination : DirectoryOf(Link) + Destination;
+    return true;
+}
+
+TWriteTarget FindWriteTarget(const std::string& NativeName)
+{
+    TWriteTarget Target;
+    Target.Path = FollowLinks(NativeName);
+    struct stat Info;
+    if (::stat(Target.Path.c_str(), &Info) != 0) {
+        // Missing is what a new file is; anything else stops a direct write too.
+        if (errno != ENOENT)
+            Target.Refusal = static_cast<TSystemError>(errno);
+        return Target;
+    }
+    if (S_ISDIR(Info.st_mode))
+        Target.Refusal = EISDIR;
+    // A device or FIFO cannot be replaced by a file: a link to one is replaced itself, as the name always was.
+    if (!S_ISREG(Info.st_mode)) {
+        Target.Path = NativeName;
+        return Target;
+    }
+    Target.Exists = true;
+    Target.HasOtherNames = Info.st_nlink > 1;
+    Target.Mode = Info.st_mode & 07777;
+    Target.Owner = static_cast<long>(Info.st_uid);
+    Target.Group = static_cast<long>(Info.st_gid);
+    if (::faccessat(AT_FDCWD, Target.Path.c_str(), W_OK, AT_EACCESS) != 0)
+        Target.Refusal = static_cast<TSystemError>(errno);
+    return Target;
+}
+
+TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& Temporary)
+{
+    // Private until its permissions are set, when it takes the place of a file.
+    const mode_t Mode = Target.Exists ? 0600 : 0666;
+    const std::string Directory = DirectoryOf(Target.Path);
+#ifdef O_TMPFILE
+    // Without a name nothing of it outlives the process, whatever ends it.
+    const char* const Folder = Directory.empty() ? "." : Directory.c_str();
+    const int Unnamed = CanLinkUnnamed() ? ::open(Folder, O_TMPFILE | O_RDWR | O_CLOEXEC, Mode) : -1;
+    if (Unnamed >= 0) {
+        Temporary.Handle = Unnamed;
+        return KeepOwnerAndMode(Target, Unnamed);
+    }
+#endif
+    for (unsigned Attempt = 0;; ++Attempt) {
+        const std::string Name = TemporaryName(Directory, Attempt);
+        const int Fd = ::open(Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+        if (Fd >= 0) {
+            Temporary.Handle = Fd;
+            Temporary.Name = Name;
+            return KeepOwnerAndMode(Target, Fd);
+        }
+        if (errno != EEXIST)
+            return static_cast<TSystemError>(errno);
+    }
+}
+
+TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary)
+{
+    if (!Temporary.Name.empty())
+        return 0;
+    const std::string Open = OpenFiles + std::to_string(Temporary.Handle);
+    // A new listing takes its own name at once: one step fewer, and as atomic.
+    if (!Target.Exists) {
+        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Target.Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            Temporary.Name = Target.Path;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return static_cast<TSystemError>(errno);
+    }
+    for (unsigned Attempt = 0;; ++Attempt) {
+        const std::string Name = TemporaryName(DirectoryOf(Target.Path), Attempt);
+        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            Temporary.Name = Name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return static_cast<TSystemError>(errno);
+    }
+}
+
+TSystemError RenameOver(const std::string& From, const TWriteTarget& Target)
+{
+    return ::rename(From.c_str(), Target.Path.c_str()) == 0 ? 0 : static_cast<TSystemError>(errno);
+}
+
+TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File)
+{
+    const int Fd = ::open(Target.Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        return static_cast<TSystemError>(errno);
+    File = Fd;
+    return 0;
+}
+
+TSystemError RewindFile(TFileHandle File)
+{
+    return ::lseek(static_cast<int>(File), 0, SEEK_SET) == 0 ? 0 : static_cast<TSystemError>(errno);
+}
+
+void RemoveFile(const std::string& Name)
+{
+    ::unlink(Name.c_str());
+}
+
 
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
 {
@@ -272,7 +417,6 @@ std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, c
         } else {
             Entry.IsDirectory = S_ISDIR(Info.st_mode);
             Entry.IsSystem = !Entry.IsDirectory && !S_ISREG(Info.st_mode);
-            Entry.IsReadOnly = (Info.st_mode & S_IWUSR) == 0;
         }
         Entries.push_back(std::move(Entry));
     }

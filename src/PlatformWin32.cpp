@@ -6,22 +6,18 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winioctl.h>
+
+#include "FileUtils.h"
 
 #include <algorithm>
+#include <cstddef>
 
 const char* const AllEntriesPattern = "*.*";
+const char NativeSeparator = '\\';
+const char ForeignSeparator = '/';
 
-namespace {
-
-std::string NativePath(const std::string& Name)
-{
-    std::string Result = Name;
-    std::replace(Result.begin(), Result.end(), '/', '\\');
-    return Result;
-}
-
-// The system's own text for an error code, without its closing full stop and line end.
-std::string SystemReason(DWORD Error)
+std::string SystemReason(TSystemError Error)
 {
     char* Buffer = nullptr;
     DWORD Length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -31,6 +27,14 @@ std::string SystemReason(DWORD Error)
     while (!Reason.empty() && (Reason.back() == '\r' || Reason.back() == '\n' || Reason.back() == '.' || Reason.back() == ' '))
         Reason.pop_back();
     return Reason;
+}
+
+namespace {
+
+// ReadFile and WriteFile take a 32-bit count, so a large part goes in pieces.
+DWORD Chunk(std::size_t Size)
+{
+    return static_cast<DWORD>(std::min<std::size_t>(Size, 1u << 30));
 }
 
 // Closes the handle when it goes out of scope, on every path out of a function.
@@ -60,18 +64,13 @@ bool FileInformation(const std::string& Name, BY_HANDLE_FILE_INFORMATION& Inform
     return File.Valid() && ::GetFileInformationByHandle(File.Get(), &Information) != 0;
 }
 
-// A new, empty file beside Target whose name no other file has; its name goes to Temporary.
-HANDLE CreateTemporaryBeside(const std::string& Target, std::string& Temporary)
+// Ctrl-C, Ctrl-Break, the console window closed: the temporary file goes,
+// then the system's own handler ends the process.
+BOOL WINAPI RemoveTemporary(DWORD)
 {
-    std::size_t Separator = Target.find_last_of("\\:");
-    std::string Directory = Separator == std::string::npos ? std::string() : Target.substr(0, Separator + 1);
-    std::string Stem = Directory + ".lystrel-" + std::to_string(::GetCurrentProcessId()) + "-";
-    for (unsigned Attempt = 0;; ++Attempt) {
-        Temporary = Stem + std::to_string(Attempt) + ".tmp";
-        HANDLE File = ::CreateFileA(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (File != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
-            return File;
-    }
+    if (InterruptName.Set)
+        ::DeleteFileA(InterruptName.Path);
+    return FALSE;
 }
 
 } // namespace
@@ -80,7 +79,13 @@ void InitPlatform()
 {
     // A name on an empty drive must fail like any missing file, not stop the run with a dialog box.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    ::SetConsoleCtrlHandler(RemoveTemporary, TRUE);
 }
+
+// The console's control handler runs on a thread of the system's, which
+// cannot be held off; the window it may meet lasts a few instructions.
+void HoldInterrupts() {}
+void ReleaseInterrupts() {}
 
 std::string ProcessCommandLine(int, char**)
 {
@@ -111,7 +116,6 @@ bool SameFile(const std::string& NameA, const std::string& NameB)
 TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
 {
     // Read rather than mapped: a buffer of its own is as fast here, and the file stays free to change.
-    std::string Result;
     if (!FileExists(Name))
         return TFileBytes{};
     THandle File(::CreateFileA(NativePath(Name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -120,74 +124,186 @@ TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
     // Only files on disk: a device name such as CON would wait for input.
     if (!File.Valid() || ::GetFileType(File.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(File.Get(), &Size))
         return TFileBytes{};
-    int64_t Count = MaxLen < 0 ? Size.QuadPart : std::min<int64_t>(MaxLen, Size.QuadPart);
-    Result.resize(static_cast<std::size_t>(Count));
-    std::size_t Got = 0;
-    while (Got < Result.size()) {
-        DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Result.size() - Got, 1u << 30));
-        DWORD Read = 0;
-        if (!::ReadFile(File.Get(), &Result[Got], Chunk, &Read, nullptr) || Read == 0)
-            break;
-        Got += Read;
-    }
-    // A file that shrank while being read gives what it had.
-    Result.resize(Got);
-    return HoldBytes(std::move(Result));
+    const int64_t Count = MaxLen < 0 ? Size.QuadPart : std::min<int64_t>(MaxLen, Size.QuadPart);
+    return HoldBytes(ReadToSize(reinterpret_cast<TFileHandle>(File.Get()), static_cast<std::size_t>(Count)));
 }
 
-TReplacingFile::TReplacingFile(const std::string& Name) : Name(Name), Buffer(new char[BufferSize])
+TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size_t& Got)
 {
-    HANDLE File = CreateTemporaryBeside(NativePath(Name), Temporary);
-    Handle = reinterpret_cast<std::intptr_t>(File);
-    if (File == INVALID_HANDLE_VALUE)
-        Fail(::GetLastError());
+    DWORD Read = 0;
+    if (!::ReadFile(reinterpret_cast<HANDLE>(File), Bytes, Chunk(Size), &Read, nullptr))
+        return ::GetLastError();
+    Got = Read;
+    return 0;
 }
 
-void TReplacingFile::Fail(unsigned long Error)
+TSystemError WriteSome(TFileHandle File, const char* Bytes, std::size_t Size, std::size_t& Written)
 {
-    if (Failure.empty())
-        Failure = "cannot write \"" + Name + "\": " + SystemReason(Error);
+    DWORD Count = 0;
+    if (!::WriteFile(reinterpret_cast<HANDLE>(File), Bytes, Chunk(Size), &Count, nullptr))
+        return ::GetLastError();
+    if (Count == 0)
+        return ERROR_WRITE_FAULT;
+    Written = Count;
+    return 0;
 }
 
-void TReplacingFile::Discard()
+TSystemError CloseFile(TFileHandle File)
 {
-    if (Handle == reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))
-        return;
-    ::CloseHandle(reinterpret_cast<HANDLE>(Handle));
-    ::DeleteFileA(Temporary.c_str());
-    Handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+    return ::CloseHandle(reinterpret_cast<HANDLE>(File)) ? 0 : ::GetLastError();
 }
 
-void TReplacingFile::WriteThrough(const char* Bytes, std::size_t Size)
+namespace {
+
+// What a replaced file keeps of its old attributes; a read-only file is never replaced.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+    | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// A symbolic link's reparse data as the system gives it (REPARSE_DATA_BUFFER,
+// which only the driver kit's headers declare).
+struct TSymbolicLinkData {
+    DWORD ReparseTag;
+    WORD ReparseDataLength;
+    WORD Reserved;
+    WORD SubstituteNameOffset;
+    WORD SubstituteNameLength;
+    WORD PrintNameOffset;
+    WORD PrintNameLength;
+    ULONG Flags;
+    WCHAR PathBuffer[1];
+};
+
+// Length wide characters in the ANSI code page, as every other name here is.
+std::string NarrowName(const WCHAR* Wide, int Length)
 {
-    // WriteFile takes a 32-bit count, so a large part goes in pieces.
-    const DWORD MaxChunk = 1u << 30;
-    while (Size > 0 && Failure.empty()) {
-        DWORD Written = 0;
-        if (!::WriteFile(reinterpret_cast<HANDLE>(Handle), Bytes, static_cast<DWORD>(std::min<std::size_t>(Size, MaxChunk)), &Written, nullptr)) {
-            Fail(::GetLastError());
-            return;
+    const int Size = ::WideCharToMultiByte(CP_ACP, 0, Wide, Length, nullptr, 0, nullptr, nullptr);
+    std::string Name(static_cast<std::size_t>(std::max(Size, 0)), '\0');
+    if (Size > 0)
+        ::WideCharToMultiByte(CP_ACP, 0, Wide, Length, &Name[0], Size, nullptr, nullptr);
+    return Name;
+}
+
+} // namespace
+
+bool NextInLinkChain(const std::string& Link, std::string& Next)
+{
+    const DWORD Attributes = ::GetFileAttributesA(Link.c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return false;
+    THandle File(::CreateFileA(Link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    alignas(TSymbolicLinkData) char Buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD Got = 0;
+    if (!File.Valid() || !::DeviceIoControl(File.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, Buffer, sizeof Buffer, &Got, nullptr))
+        return false;
+    const TSymbolicLinkData& Data = *reinterpret_cast<const TSymbolicLinkData*>(Buffer);
+    const std::size_t Names = offsetof(TSymbolicLinkData, PathBuffer);
+    if (Got < Names || Data.ReparseTag != IO_REPARSE_TAG_SYMLINK)
+        return false;
+    // The name as the user gave it; the system's own form ("\??\C:\...") where there is none.
+    const bool Printed = Data.PrintNameLength > 0;
+    const std::size_t Offset = Printed ? Data.PrintNameOffset : Data.SubstituteNameOffset;
+    const std::size_t Length = Printed ? Data.PrintNameLength : Data.SubstituteNameLength;
+    if (Names + Offset + Length > Got)
+        return false;
+    std::string Destination = NarrowName(Data.PathBuffer + Offset / sizeof(WCHAR), static_cast<int>(Length / sizeof(WCHAR)));
+    if (!Printed && Destination.compare(0, 4, "\\??\\") == 0)
+        Destination.replace(0, 4, "\\\\?\\");
+    if (Destination.empty())
+        return false;
+    Next = (Data.Flags & SYMLINK_FLAG_RELATIVE) != 0 ? Link.substr(0, DirectoryPartLength(Link)) + Destination : Destination;
+    return true;
+}
+
+TWriteTarget FindWriteTarget(const std::string& NativeName)
+{
+    TWriteTarget Target;
+    Target.Path = FollowLinks(NativeName);
+    BY_HANDLE_FILE_INFORMATION Information;
+    if (!FileExists(Target.Path) || !FileInformation(Target.Path, Information))
+        return Target;
+    Target.Exists = true;
+    Target.HasOtherNames = Information.nNumberOfLinks > 1;
+    Target.Mode = Information.dwFileAttributes & KeptAttributes;
+    // Opened for writing, not changed: the read-only attribute and the file's
+    // access rights refuse it as they would refuse a direct write.
+    THandle Writable(::CreateFileA(Target.Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!Writable.Valid())
+        Target.Refusal = ::GetLastError();
+    return Target;
+}
+
+TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& Temporary)
+{
+    const std::string Directory = Target.Path.substr(0, DirectoryPartLength(Target.Path));
+    const DWORD Attributes = Target.Mode != 0 ? Target.Mode : FILE_ATTRIBUTE_NORMAL;
+    for (unsigned Attempt = 0;; ++Attempt) {
+        const std::string Name = TemporaryName(Directory, Attempt);
+        // Shared for deletion only, so that an interrupted run can remove it while it is open.
+        HANDLE File = ::CreateFileA(Name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    Attributes, nullptr);
+        if (File != INVALID_HANDLE_VALUE) {
+            Temporary.Handle = reinterpret_cast<TFileHandle>(File);
+            Temporary.Name = Name;
+            return 0;
         }
-        if (Written == 0) {
-            Fail(ERROR_WRITE_FAULT);
-            return;
-        }
-        Bytes += Written;
-        Size -= Written;
+        if (::GetLastError() != ERROR_FILE_EXISTS)
+            return ::GetLastError();
     }
 }
 
-void TReplacingFile::CloseAndRename()
+TSystemError NameTemporary(const TWriteTarget&, TTemporaryFile&)
 {
-    HANDLE File = reinterpret_cast<HANDLE>(Handle);
-    Handle = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
-    if (!::CloseHandle(File))
-        Fail(::GetLastError());
-    else if (!::MoveFileExA(Temporary.c_str(), NativePath(Name).c_str(), MOVEFILE_REPLACE_EXISTING))
-        Fail(::GetLastError());
-    if (!Failure.empty())
-        ::DeleteFileA(Temporary.c_str());
+    // Every temporary file here has its name from the start.
+    return 0;
 }
+
+namespace {
+
+// Name from the drive's root: not every ReplaceFile takes a relative name.
+std::string FullName(const std::string& Name)
+{
+    char Full[32768];
+    const DWORD Length = ::GetFullPathNameA(Name.c_str(), sizeof Full, Full, nullptr);
+    return Length > 0 && Length < sizeof Full ? std::string(Full, Length) : Name;
+}
+
+} // namespace
+
+TSystemError RenameOver(const std::string& From, const TWriteTarget& Target)
+{
+    // ReplaceFile gives the new file the old one's access rights and attributes.
+    if (Target.Exists)
+        return ::ReplaceFileA(FullName(Target.Path).c_str(), FullName(From).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                              nullptr, nullptr)
+            ? 0
+            : ::GetLastError();
+    return ::MoveFileExA(From.c_str(), Target.Path.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : ::GetLastError();
+}
+
+TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File)
+{
+    // Opened as it is and emptied after: truncating on opening refuses hidden and system files.
+    HANDLE Handle = ::CreateFileA(Target.Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    File = reinterpret_cast<TFileHandle>(Handle);
+    return ::SetEndOfFile(Handle) ? 0 : ::GetLastError();
+}
+
+TSystemError RewindFile(TFileHandle File)
+{
+    LARGE_INTEGER Start{};
+    return ::SetFilePointerEx(reinterpret_cast<HANDLE>(File), Start, nullptr, FILE_BEGIN) ? 0 : ::GetLastError();
+}
+
+void RemoveFile(const std::string& Name)
+{
+    ::DeleteFileA(Name.c_str());
+}
+
 
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
 {
@@ -205,7 +321,6 @@ std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, c
         Entry.IsDirectory = (Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         Entry.IsSystem = (Found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
         Entry.IsHidden = (Found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-        Entry.IsReadOnly = (Found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         Entries.push_back(std::move(Entry));
     } while (::FindNextFileA(Search, &Found));
     ::FindClose(Search);

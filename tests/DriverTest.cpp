@@ -421,6 +421,30 @@ TEST_F(Driver, FailedWriteEndsTheRun)
     EXPECT_FALSE(Written("b.txt"));
 }
 
+// Every entry (the program's and the page's) reports an error that ends the
+// run the same way: one line on the error stream, exit status 1.
+TEST_F(Driver, EntryReportsWhatEndsTheRun)
+{
+    std::ostringstream Out, Err;
+    EXPECT_EQ(RunAndReport("Lystrel.exe /l game.amos", Out, Err), 0);
+    EXPECT_EQ(Out.str(), "");
+    EXPECT_EQ(Err.str(), "");
+
+    fs::rename(Dir / "game.amos", Dir / "a.amos");
+    WriteBytes(Dir / "b.amos", Game);
+    fs::create_directory(Dir / "a.txt");
+    std::ostringstream FailedOut, FailedErr;
+    EXPECT_EQ(RunAndReport("Lystrel.exe *.amos", FailedOut, FailedErr), 1);
+    EXPECT_EQ(FailedOut.str(), "Processing: a.amos\n");
+    EXPECT_EQ(FailedErr.str().rfind("Lystrel: cannot write \"a.txt\": ", 0), 0u) << FailedErr.str();
+    EXPECT_EQ(FailedErr.str().back(), '\n');
+
+    std::ostringstream RefusingOut, RefusingErr;
+    RefusingOut.setstate(std::ios::badbit);
+    EXPECT_EQ(RunAndReport("Lystrel.exe", RefusingOut, RefusingErr), 1);
+    EXPECT_EQ(RefusingErr.str(), "Lystrel: cannot write standard output\n");
+}
+
 TEST(CommandLine, ArgumentsJoinSoThatPathsStayNames)
 {
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 // a working folder, no standard input, and everything it printed.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,4 +38,10 @@ inline std::string WithoutCarriageReturns(std::string Text)
 // Runs LYSTREL_EXE with exactly this command line (program name first, quotes as
 // given), for the cases where the quoting itself is under test.
 TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem::path& WorkingDirectory);
+
+// Runs LYSTREL_EXE with Arguments in a process group of its own on this
+// process's console, where console control events can reach it, and calls
+// WhileRunning with its process id once it has started.
+TRunResult RunProgramInGroup(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,
+                             const std::function<void(unsigned long ProcessId)>& WhileRunning);
 #endif

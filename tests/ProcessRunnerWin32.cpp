@@ -65,9 +65,8 @@ std::string ProgramPath()
     return std::filesystem::absolute(LYSTREL_EXE).make_preferred().string();
 }
 
-} // namespace
-
-TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem::path& WorkingDirectory)
+TRunResult RunWith(const std::string& CommandLine, const std::filesystem::path& WorkingDirectory, DWORD CreationFlags,
+                   const std::function<void(unsigned long)>& WhileRunning)
 {
     TRunResult Result;
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
@@ -88,7 +87,7 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
     std::string Line = CommandLine;
     const std::string Program = ProgramPath();
     const std::string Directory = WorkingDirectory.string();
-    if (!::CreateProcessA(Program.c_str(), &Line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, Directory.c_str(),
+    if (!::CreateProcessA(Program.c_str(), &Line[0], nullptr, nullptr, TRUE, CreationFlags, nullptr, Directory.c_str(),
                           &Startup, &Process)) {
         Result.Stderr = "CreateProcessA failed with error " + std::to_string(::GetLastError());
         return Result;
@@ -102,6 +101,8 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
     THandle Threads[2];
     for (int I = 0; I < 2; ++I)
         *Threads[I].Out() = ::CreateThread(nullptr, 0, ReadUntilClosed, &Readers[I], 0, nullptr);
+    if (WhileRunning)
+        WhileRunning(Process.dwProcessId);
     const bool EndedInTime = ::WaitForSingleObject(Child.Get(), static_cast<DWORD>(std::chrono::milliseconds(ChildTimeLimit).count())) == WAIT_OBJECT_0;
     if (!EndedInTime) {
         ::TerminateProcess(Child.Get(), 1);
@@ -118,10 +119,28 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
     return Result;
 }
 
-TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory)
+std::string CommandLineOf(const std::vector<std::string>& Arguments)
 {
     std::string CommandLine = Quoted(ProgramPath());
     for (const std::string& Argument : Arguments)
         CommandLine += ' ' + Quoted(Argument);
-    return RunCommandLine(CommandLine, WorkingDirectory);
+    return CommandLine;
+}
+
+} // namespace
+
+TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem::path& WorkingDirectory)
+{
+    return RunWith(CommandLine, WorkingDirectory, CREATE_NO_WINDOW, {});
+}
+
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory)
+{
+    return RunCommandLine(CommandLineOf(Arguments), WorkingDirectory);
+}
+
+TRunResult RunProgramInGroup(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,
+                             const std::function<void(unsigned long)>& WhileRunning)
+{
+    return RunWith(CommandLineOf(Arguments), WorkingDirectory, CREATE_NEW_PROCESS_GROUP, WhileRunning);
 }

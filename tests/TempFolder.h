@@ -57,11 +57,12 @@ public:
 
     std::filesystem::path operator/(const std::string& Name) const { return Path / Name; }
 
-    // Every name directly in the folder, so that a stray listing or temporary file shows.
-    std::set<std::string> Names() const
+    // Every name directly in the folder (or its sub-folder Folder), so that a
+    // stray listing or temporary file shows.
+    std::set<std::string> Names(const std::string& Folder = ".") const
     {
         std::set<std::string> Result;
-        for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Path))
+        for (const std::filesystem::directory_entry& Entry : std::filesystem::directory_iterator(Path / Folder))
             Result.insert(Entry.path().filename().string());
         return Result;
     }

@@ -1,11 +1,13 @@
 // What only Windows does: the raw command line with its quotes, "\" and drive
-// prefixes in names, file attributes in wildcard searches, share modes, and
-// the system's own reasons for a listing that cannot be written.
+// prefixes in names, file attributes in wildcard searches, share modes, the
+// system's own reasons for a listing that cannot be written, and a listing
+// replaced as a direct write would replace it (attributes, links, Ctrl-Break).
 #ifdef _WIN32
 
 #include "AmosBytes.h"
 #include "TempFolder.h"
 #include "FileUtils.h"
+#include "Platform.h"
 #include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -200,6 +204,112 @@ TEST_F(Windows, SubfolderSearchSkipsHiddenSystemAndDotFolders)
 
     std::vector<std::string> Names = FindFiles(Folder + "*.amos", true);
     EXPECT_EQ(Names, (std::vector<std::string>{Folder + "top.amos", Folder + "open\\a.amos"}));
+}
+
+// The names in the test's folder, in order.
+std::set<std::string> FolderNames(const TTempDir& Folder)
+{
+    std::set<std::string> Names;
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Folder.Path))
+        Names.insert(Entry.path().filename().string());
+    return Names;
+}
+
+const std::string OldListing = "an earlier listing\r\n";
+
+// The read-only attribute refuses the listing as it refuses a direct write:
+// status 1, the system's reason, the old bytes and nothing else left.
+TEST_F(Windows, ReadOnlyListingIsRefusedWithTheSystemsReason)
+{
+    Write("game.amos");
+    Write("game.txt", OldListing);
+    SetAttributes("game.txt", FILE_ATTRIBUTE_READONLY);
+    TRunResult Result = RunProgram({"game.amos"}, Dir.Path);
+    EXPECT_NE(::GetFileAttributesA((Dir / "game.txt").string().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    ::SetFileAttributesA((Dir / "game.txt").string().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_EQ(Result.Stdout, "");
+    EXPECT_EQ(Result.Stderr, "Lystrel: cannot write \"game.txt\": " + SystemReason(ERROR_ACCESS_DENIED) + "\n");
+    EXPECT_EQ(Read("game.txt"), OldListing);
+    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt"}));
+}
+
+// A replaced listing keeps what the old file carried: here its hidden attribute.
+TEST_F(Windows, ReplacedListingKeepsItsAttributes)
+{
+    Write("game.amos");
+    Write("game.txt", OldListing);
+    SetAttributes("game.txt", FILE_ATTRIBUTE_HIDDEN);
+    TRunResult Result = RunProgram({"game.amos"}, Dir.Path);
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+    EXPECT_EQ(Read("game.txt"), PlainListing);
+    EXPECT_NE(::GetFileAttributesA((Dir / "game.txt").string().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt"}));
+}
+
+// Rewritten in place, hidden as it was.
+TEST_F(Windows, HardLinkedListingIsRewrittenUnderEveryName)
+{
+    Write("game.amos");
+    Write("game.txt", OldListing);
+    SetAttributes("game.txt", FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(::CreateHardLinkA((Dir / "earlier.txt").string().c_str(), (Dir / "game.txt").string().c_str(), nullptr));
+    TRunResult Result = RunProgram({"game.amos"}, Dir.Path);
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+    EXPECT_EQ(Read("game.txt"), PlainListing);
+    EXPECT_EQ(Read("earlier.txt"), PlainListing);
+    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
+}
+
+TEST_F(Windows, SymbolicLinksAreFollowedToTheirFilesAndKept)
+{
+    Write("game.amos");
+    Write("sub\\real.txt", OldListing);
+    const DWORD Unprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    const BOOL Made = ::CreateSymbolicLinkA((Dir / "game.txt").string().c_str(), "sub\\real.txt", Unprivileged);
+    const DWORD Attributes = ::GetFileAttributesA((Dir / "game.txt").string().c_str());
+    if (!Made || Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        GTEST_SKIP() << "symbolic links cannot be made here (error " << ::GetLastError() << ")";
+    TRunResult Result = RunProgram({"game.amos"}, Dir.Path);
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+    EXPECT_NE(::GetFileAttributesA((Dir / "game.txt").string().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(Read("sub\\real.txt"), PlainListing);
+    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt", "sub"}));
+
+    // A dangling link gets its file, in the folder the link names.
+    Write("new.amos");
+    ASSERT_TRUE(::CreateSymbolicLinkA((Dir / "new.txt").string().c_str(), "sub\\new.txt", Unprivileged));
+    Result = RunProgram({"new.amos"}, Dir.Path);
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+    EXPECT_NE(::GetFileAttributesA((Dir / "new.txt").string().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(Read("sub\\new.txt"), PlainListing);
+}
+
+// Ctrl-Break in the middle of a long conversion: the process ends as the
+// console ends it, and its temporary file goes with it.
+TEST_F(Windows, CtrlBreakLeavesOnlyTheInputAndTheEarlierListing)
+{
+    std::string Source;
+    const std::string Lines = Line(Word(0x0476) + Text(0x0026, "a line long enough to take a while")) + Line(Word(0x0476) + Decimal(1));
+    while (Source.size() < (30u << 20))
+        Source += Lines;
+    Write("game.amos", File(Source));
+    Write("game.txt", OldListing);
+    bool Sent = false;
+    DWORD SendError = 0;
+    TRunResult Result = RunProgramInGroup({"game.amos"}, Dir.Path, [&](unsigned long ProcessId) {
+        // The temporary file is there once the listing is being written.
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (FolderNames(Dir).size() < 3 && std::chrono::steady_clock::now() < Deadline) {
+        }
+        Sent = ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, ProcessId) != 0;
+        SendError = ::GetLastError();
+    });
+    if (!Sent)
+        GTEST_SKIP() << "no console control event can be sent here (error " << SendError << ")";
+    EXPECT_EQ(static_cast<DWORD>(Result.ExitStatus), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    EXPECT_EQ(Read("game.txt"), OldListing);
+    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt"}));
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+#include "ReplacingFile.h"
+
+namespace {
+
+// Interruptions wait while it lives (see HoldInterrupts).
+struct TInterruptsHeld {
+    TInterruptsHeld() { HoldInterrupts(); }
+    ~TInterruptsHeld() { ReleaseInterrupts(); }
+    TInterruptsHeld(const TInterruptsHeld&) = delete;
+    TInterruptsHeld& operator=(const TInterruptsHeld&) = delete;
+};
+
+} // namespace
+
+TReplacingFile::TReplacingFile(const std::string& Name)
+    : Name(Name), Target(FindWriteTarget(NativePath(Name))), Buffer(new char[BufferSize])
+{
+    if (Target.Refusal != 0) {
+        Fail(Target.Refusal);
+        return;
+    }
+    const TInterruptsHeld Held;
+    if (TSystemError Error = CreateTemporaryBeside(Target, Temporary)) {
+        Fail(Error);
+        return;
+    }
+    RemoveOnInterrupt(Temporary.Name);
+}
+
+void TReplacingFile::Commit()
+{
+    Flush();
+    if (!Failed()) {
+        if (Target.HasOtherNames)
+            CopyInPlace();
+        else
+            Replace();
+    }
+    if (Failed()) {
+        Discard();
+        throw TRunError(Failure);
+    }
+    Discard();
+}
+
+void TReplacingFile::Fail(TSystemError Error)
+{
+    if (!Failed())
+        Failure = "cannot write \"" + Name + "\": " + SystemReason(Error);
+}
+
+void TReplacingFile::WriteAll(TFileHandle File, const char* Bytes, std::size_t Size)
+{
+    while (Size > 0 && !Failed()) {
+        std::size_t Written = 0;
+        if (TSystemError Error = WriteSome(File, Bytes, Size, Written)) {
+            Fail(Error);
+            return;
+        }
+        Bytes += Written;
+        Size -= Written;
+    }
+}
+
+void TReplacingFile::Replace()
+{
+    {
+        const TInterruptsHeld Held;
+        if (TSystemError Error = NameTemporary(Target, Temporary)) {
+            Fail(Error);
+            return;
+        }
+        RemoveOnInterrupt(Temporary.Name);
+    }
+    CloseTemporary();
+    if (Failed())
+        return;
+    // A new listing may have taken its own name already.
+    if (Temporary.Name != Target.Path) {
+        if (TSystemError Error = RenameOver(Temporary.Name, Target)) {
+            Fail(Error);
+            return;
+        }
+    }
+    Temporary.Name.clear();
+}
+
+void TReplacingFile::CopyInPlace()
+{
+    TFileHandle File = NoFile;
+    if (TSystemError Error = RewindFile(Temporary.Handle)) {
+        Fail(Error);
+        return;
+    }
+    if (TSystemError Error = OpenInPlace(Target, File)) {
+        Fail(Error);
+        return;
+    }
+    for (;;) {
+        std::size_t Got = 0;
+        if (TSystemError Error = ReadSome(Temporary.Handle, Buffer.get(), BufferSize, Got))
+            Fail(Error);
+        if (Got == 0 || Failed())
+            break;
+        WriteAll(File, Buffer.get(), Got);
+    }
+    if (TSystemError Error = CloseFile(File))
+        Fail(Error);
+}
+
+void TReplacingFile::CloseTemporary()
+{
+    const TFileHandle File = Temporary.Handle;
+    Temporary.Handle = NoFile;
+    if (TSystemError Error = CloseFile(File))
+        Fail(Error);
+}
+
+void TReplacingFile::Discard()
+{
+    if (Temporary.Handle != NoFile)
+        CloseFile(Temporary.Handle);
+    Temporary.Handle = NoFile;
+    if (!Temporary.Name.empty())
+        RemoveFile(Temporary.Name);
+    Temporary.Name.clear();
+    RemoveOnInterrupt(std::string());
+}

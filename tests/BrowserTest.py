@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""The page in a real browser: Debian's Chromium, headless, driven through
+chromedriver by Debian's python3-selenium.
+
+RunTest compares the page's run() with the Linux build on the same command
+lines and files: exit status, standard output, standard error and every file
+of the folder afterwards. PageTest uses the page's own controls as a person
+would. A group that has nothing to work on exits with status 77 (skipped).
+
+    BrowserTest.py --page build-web/lystrel.html --native build/lystrel
+                   --example examples/hello.amos [--corpus DIR] RunTest|PageTest
+"""
+import argparse
+import base64
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+SKIPPED = 77
+TABLE = 'table.bin'
+
+SWITCH_SETS = [
+    [],
+    ['/r'],
+    ['/l'],
+    ['/b'],
+    ['/r', '/l'],
+    ['/s'],
+    ['/d'],
+    ['/v', '/l'],
+    ['/t=' + TABLE],
+    ['/t=' + TABLE, '/r', '/l', '/v'],
+]
+
+options = None
+
+
+def token_table():
+    """A file holding AMOS's token table as the program finds it: the stored
+    "resume next" of code 0xE0, and names for a few codes at their distances
+    from it (lower case, bit 7 on the last letter). Codes it leaves out show
+    as unknown tokens."""
+    base = 0x100
+    names = {0x00E0: 'resume next', 0x0476: 'print', 0x0BAE: 'cls', 0x0490: 'input'}
+    table = bytearray(b'\x00\x00\x03\xf3' + bytes(base + 0x0C00))
+    for code, name in names.items():
+        stored = name.encode('ascii')
+        stored = stored[:-1] + bytes([stored[-1] | 0x80])
+        at = base - 0xE0 + code
+        table[at:at + len(stored)] = stored
+    return bytes(table)
+
+
+def quoted(word):
+    """A word of the command line as the Linux program rebuilds it from its arguments."""
+    return '"' + word + '"' if word == '' or ' ' in word else word
+
+
+class Browser:
+    """One headless Chromium for the whole run, with the page loaded from disk."""
+
+    def __init__(self, page):
+        self.profile = tempfile.TemporaryDirectory(prefix='lystrel-chromium-')
+        self.downloads = pathlib.Path(self.profile.name) / 'downloads'
+        self.downloads.mkdir()
+        chrome = webdriver.ChromeOptions()
+        chrome.binary_location = '/usr/bin/chromium'
+        for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                     '--user-data-dir=' + str(pathlib.Path(self.profile.name) / 'profile')]:
+            chrome.add_argument(flag)
+        # Chromium's sandbox refuses to run as root.
+        if os.geteuid() == 0:
+            chrome.add_argument('--no-sandbox')
+        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=chrome)
+        self.driver.set_script_timeout(600)
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                    {'behavior': 'allow', 'downloadPath': str(self.downloads)})
+        self.driver.get(pathlib.Path(page).resolve().as_uri())
+        # The page's own controls are live once the converter is.
+        started = self.driver.execute_async_script('''
+            var done = arguments[arguments.length - 1];
+            window.lystrelReady.then(function () { done(''); }, function (error) { done(String(error)); });''')
+        if started:
+            raise AssertionError('the page did not start: ' + started)
+
+    def close(self):
+        self.driver.quit()
+        self.profile.cleanup()
+
+    def run_all(self, cases):
+        """run() for each (command line, {name: bytes}); the results with bytes as bytes."""
+        wire = [{'line': line, 'files': {name: base64.b64encode(data).decode() for name, data in files.items()}}
+                for line, files in cases]
+        results = self.driver.execute_async_script('''
+            var cases = arguments[0], done = arguments[arguments.length - 1];
+            var bytes = function (text) { return Uint8Array.from(atob(text), function (c) { return c.charCodeAt(0); }); };
+            var text = function (data) {
+              var s = '';
+              for (var i = 0; i < data.length; i += 0x8000)
+                s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+              return btoa(s);
+            };
+            window.lystrelReady.then(function (lystrel) {
+              done(cases.map(function (c) {
+                var files = {};
+                Object.keys(c.files).forEach(function (name) { files[name] = bytes(c.files[name]); });
+                var r = lystrel.run(c.line, files);
+                var out = {};
+                Object.keys(r.files).forEach(function (name) { out[name] = text(r.files[name]); });
+                return { status: r.status, stdout: btoa(r.stdout), stderr: btoa(r.stderr), files: out };
+              }));
+            });''', wire)
+        return [{'status': r['status'],
+                 'stdout': base64.b64decode(r['stdout']),
+                 'stderr': base64.b64decode(r['stderr']),
+                 'files': {name: base64.b64decode(data) for name, data in r['files'].items()}}
+                for r in results]
+
+
+def run_native(words, files):
+    """The Linux build on the same arguments, in a fresh folder holding the files."""
+    with tempfile.TemporaryDirectory(prefix='lystrel-native-') as folder:
+        root = pathlib.Path(folder)
+        for name, data in files.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_bytes(data)
+        done = subprocess.run([options.native] + words, cwd=folder, capture_output=True, timeout=120)
+        left = {str(path.relative_to(root)): path.read_bytes() for path in root.rglob('*') if path.is_file()}
+        return {'status': done.returncode, 'stdout': done.stdout, 'stderr': done.stderr, 'files': left}
+
+
+browser = None
+
+
+def setUpModule():
+    global browser
+    browser = Browser(options.page)
+
+
+def tearDownModule():
+    browser.close()
+
+
+class RunTest(unittest.TestCase):
+    maxDiff = 2000
+    compared = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        print('%d runs of the page compared with the Linux build' % cls.compared)
+
+    def assertSameRuns(self, cases):
+        """Each case is (words after the program's name, files); both builds must agree on all of it."""
+        web = browser.run_all([(' '.join(quoted(w) for w in ['lystrel'] + words), files) for words, files in cases])
+        for (words, files), got in zip(cases, web):
+            with self.subTest(command=' '.join(words)):
+                expected = run_native(words, files)
+                RunTest.compared += 1
+                # A table that was not found would make both agree on nothing in particular.
+                if TABLE in files:
+                    self.assertNotIn(b'Unable to find token table', expected['stdout'])
+                self.assertEqual(got['status'], expected['status'])
+                self.assertEqual(got['stdout'], expected['stdout'])
+                self.assertEqual(got['stderr'], expected['stderr'])
+                self.assertEqual(sorted(got['files']), sorted(expected['files']))
+                for name in expected['files']:
+                    self.assertEqual(got['files'][name], expected['files'][name], name)
+
+    def test_small_cases(self):
+        example = pathlib.Path(options.example).read_bytes()
+        self.assertSameRuns([
+            ([], {}),
+            (['/l'], {}),
+            (['/l', 'missing.amos'], {}),
+            (['junk.amos'], {'junk.amos': b'hello'}),
+            (['/d', 'game.amos'], {'game.amos': example}),
+            (['/b', '/s', 'game.amos'], {'game.amos': example}),
+            (['/v', '/t=game.amos', 'game.amos'], {'game.amos': example}),
+            (['/l', 'my game.amos'], {'my game.amos': example}),
+            (['game.txt'], {'game.txt': example}),
+            # The listing's name is taken by a folder: the run ends with status 1.
+            (['game.amos', ], {'game.amos': example, 'game.txt/keep': b''}),
+            (['/r', '*.amos'], {'a.amos': example, 'b.amos': b'AMOS', 'c.txt': b'x'}),
+        ])
+
+    def corpus(self):
+        root = pathlib.Path(options.corpus or '')
+        if not options.corpus or not root.is_dir():
+            self.skipTest('no corpus of real AMOS programs at %s, so nothing was compared' % root)
+        return {str(path.relative_to(root)): path.read_bytes() for path in sorted(root.rglob('*')) if path.is_file()}
+
+    def test_corpus_programs_under_every_switch_set(self):
+        programs = self.corpus()
+        table = token_table()
+        for switches in SWITCH_SETS:
+            with self.subTest(switches=' '.join(switches)):
+                self.assertSameRuns([(switches + [pathlib.PurePath(name).name],
+                                      {pathlib.PurePath(name).name: data, TABLE: table})
+                                     for name, data in programs.items()])
+
+    def test_corpus_folder_by_wildcard_mask(self):
+        programs = self.corpus()
+        folders = sorted({str(pathlib.PurePath(name).parent) for name in programs},
+                         key=lambda folder: -sum(str(pathlib.PurePath(n).parent) == folder for n in programs))
+        mask = folders[0] + '/*.AMOS'
+        self.assertSameRuns([(['/l', mask], programs), (['/r', '/t=' + TABLE, mask], dict(programs, **{TABLE: token_table()}))])
+
+
+def choose(driver, path):
+    """Chooses the one file in the page's file chooser, as a person would."""
+    chooser = driver.find_element(By.ID, 'programs')
+    chooser.clear()
+    chooser.send_keys(str(path))
+
+
+class PageTest(unittest.TestCase):
+    def test_a_person_converts_the_example(self):
+        example = pathlib.Path(options.example).resolve()
+        expected = run_native(['/l', example.name], {example.name: example.read_bytes()})
+        listing = expected['files'][example.stem + '.txt']
+        driver = browser.driver
+        wait = WebDriverWait(driver, 60)
+        driver.find_element(By.ID, 'lineNumbers').click()
+        choose(driver, example)
+        wait.until(lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#results h2')] == [example.name])
+        view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
+
+        # What the page shows is the listing, line for line, coloured by kind.
+        self.assertEqual(view.text.split('\n'), listing.decode('cp1252').split('\r\n')[:-1])
+        def shown(kind):
+            return [span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.' + kind)]
+        self.assertIn('Procedure', shown('keyword'))
+        self.assertIn('Print', shown('keyword'))
+        self.assertIn('GREET', shown('name'))
+        self.assertIn('"Hello, world!"', shown('string'))
+        self.assertIn('3.14', shown('number'))
+        self.assertIn('Rem done', shown('comment'))
+        self.assertEqual(shown('lineno')[0], '00001  ')
+        for span in view.find_elements(By.CSS_SELECTOR, 'span.keyword'):
+            self.assertNotEqual(span.value_of_css_property('color'), view.value_of_css_property('color'))
+
+        # The download holds exactly the bytes the command line writes.
+        driver.find_element(By.CSS_SELECTOR, '#results a.download').click()
+        saved = browser.downloads / (example.stem + '.txt')
+        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        self.assertEqual(saved.read_bytes(), listing)
+
+    def test_a_file_that_is_no_program_shows_the_message(self):
+        driver = browser.driver
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            junk = pathlib.Path(folder) / 'notes.amos'
+            junk.write_bytes(b'no program')
+            expected = run_native([junk.name], {junk.name: junk.read_bytes()})
+            choose(driver, junk)
+            WebDriverWait(driver, 60).until(
+                lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#results h2')] == [junk.name])
+        messages = driver.find_element(By.CSS_SELECTOR, '#results .messages')
+        self.assertEqual(messages.text, expected['stdout'].decode('cp1252').strip())
+        self.assertFalse(driver.find_elements(By.CSS_SELECTOR, '#results .listing'))
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--native', required=True)
+    parser.add_argument('--example', required=True)
+    parser.add_argument('--corpus')
+    parser.add_argument('group', choices=['RunTest', 'PageTest'])
+    options = parser.parse_args()
+    # The Linux program runs in folders of its own.
+    options.native = os.path.abspath(options.native)
+    if not os.access(options.native, os.X_OK):
+        print('no Linux build to compare with at %s: build it first with '
+              'cmake -S . -B build && cmake --build build --target lystrel' % options.native)
+        return SKIPPED
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[options.group])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    return SKIPPED if len(result.skipped) == result.testsRun else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
