@@ -303,7 +303,7 @@ private:
     }
     // The indentation, then the tokens of the line up to its stated length or its end.
     void DecodeTokens();
-    // Trims the text and, with Reformat, tidies it; gives its end.
+    // Trims the text and, with Reformat, tidies it into its place; gives its end.
     char* FinishLine();
     // The name or string at the cursor.
     std::string_view ReadName(bool WithFlags, int32_t& Flags);
@@ -323,7 +323,10 @@ private:
     const int32_t StartPos;
     int32_t WordCount = 1;
     const std::string_view Separator;
-    // The line's text begins at Text, after its indentation; Out is where the next byte goes.
+    // The line's text goes at Place, after its indentation. It is written
+    // from Text, which is Place or, with Reformat, the draft it is tidied
+    // from; Out is where the next byte goes.
+    char* Place = nullptr;
     char* Text = nullptr;
     char* Out;
 };
@@ -381,6 +384,9 @@ inline void TLineDecoder<TCursor>::DecodeTokens()
     const int32_t Indentation = In.Byte();
     if (Indentation >= 2)
         Out = AppendBlanks(Out, static_cast<std::size_t>(Indentation - 1));
+    Place = Out;
+    if (Handler.Reformat)
+        Out = Handler.Lines.Draft();
     Text = Out;
     bool Decoding = true;
     while (Decoding && WordCount < Length) {
@@ -456,7 +462,7 @@ inline char* TLineDecoder<TCursor>::FinishLine()
     while (Out > Text && IsBlankCode(Out[-1]))
         --Out;
     if (Handler.Reformat)
-        Out = Text + TidyText(Text, static_cast<std::size_t>(Out - Text));
+        return Place + TidyText(Text, static_cast<std::size_t>(Out - Text), Place);
     return Out;
 }
 

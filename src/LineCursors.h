@@ -2,6 +2,7 @@
 // The two ways the line decoder reads a line's bytes: through the checked
 // readers near the end of the source, and straight from memory inside it.
 // Both give the same bytes and positions.
+#include "ByteBlocks.h"
 #include "FileUtils.h"
 #include "LineRoom.h"
 
@@ -9,10 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "the inside cursor reads eight bytes at a time as a little-endian number"
-#endif
 
 // Unnamed, so that the decoder over each cursor is local to the one source
 // that decodes lines, and the compiler folds it whole into DecodeLine.
@@ -77,30 +74,15 @@ struct TInsideCursor {
     static int32_t ZeroOffset(const char* Bytes, int32_t Count)
     {
         if (Count <= 16) {
-            const uint64_t First = ZeroFlags(Bytes), Second = ZeroFlags(Bytes + 8);
+            const uint64_t First = ZeroFlags(ByteBlock(Bytes)), Second = ZeroFlags(ByteBlock(Bytes + 8));
             const int32_t Offset = First != 0 ? FirstFlagged(First) : Second != 0 ? 8 + FirstFlagged(Second) : 16;
             return std::min(Offset, Count);
         }
         for (int32_t At = 0; At < Count; At += 8) {
-            if (const uint64_t Zeros = ZeroFlags(Bytes + At))
+            if (const uint64_t Zeros = ZeroFlags(ByteBlock(Bytes + At)))
                 return std::min(At + FirstFlagged(Zeros), Count);
         }
         return Count;
-    }
-    // The high bit of each zero byte among the eight at Bytes, and maybe of
-    // bytes above the first zero.
-    static uint64_t ZeroFlags(const char* Bytes)
-    {
-        uint64_t Block;
-        std::memcpy(&Block, Bytes, 8);
-        return (Block - 0x0101010101010101ull) & ~Block & 0x8080808080808080ull;
-    }
-    // The byte of the lowest flag, which marks the first zero: the first byte
-    // in memory is the lowest in a block.
-    static int32_t FirstFlagged(uint64_t Flags)
-    {
-        const uint64_t Lowest = (Flags & (0 - Flags)) >> 7;
-        return static_cast<int32_t>((Lowest * 0x0001020304050607ull) >> 56);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "LineText.h"
 
-std::size_t TidyText(char* const Bytes, const std::size_t Size)
+#include "ByteBlocks.h"
+
+std::size_t TidyText(const char* const From, const std::size_t Size, char* const To)
 {
-    if (Trimmed(std::string_view(Bytes, Size)) == "'")
+    if (Trimmed(std::string_view(From, Size)) == "'")
         return 0;
     // The replacements of " (", " -", " +", " ,", ", " and then "  " until none
     // is left, in one pass: a space goes when the next character of the
@@ -11,23 +13,31 @@ std::size_t TidyText(char* const Bytes, const std::size_t Size)
     // spaces that its own neighbour character picks out and never puts a space
     // next to another one's character, so none of them sees what another did;
     // a space deleted after a "," or before "(-+," is deleted once either way.
-    // Bytes are only written below Out, and Out <= In, so Text[In - 1] is
-    // still the original byte whenever it is read.
     std::size_t Out = 0, In = 0;
-    while (In < Size) {
-        // Everything up to the next space is kept as it stands.
-        const void* Space = std::memchr(Bytes + In, ' ', Size - In);
-        const std::size_t Kept = (Space ? static_cast<const char*>(Space) - Bytes : Size) - In;
-        std::memmove(Bytes + Out, Bytes + In, Kept);
-        Out += Kept;
-        In += Kept;
+    for (;;) {
+        // Everything up to the next space is kept as it stands, eight bytes at
+        // a time; a block is stored whole, what follows its space being
+        // written again after it.
+        while (In + 8 <= Size) {
+            const uint64_t Block = ByteBlock(From + In);
+            std::memcpy(To + Out, &Block, 8);
+            if (const uint64_t Spaces = ByteFlags(Block, ' ')) {
+                const std::size_t Kept = static_cast<std::size_t>(FirstFlagged(Spaces));
+                In += Kept;
+                Out += Kept;
+                break;
+            }
+            In += 8;
+            Out += 8;
+        }
+        while (In < Size && From[In] != ' ')
+            To[Out++] = From[In++];
         if (In == Size)
-            break;
-        const char Next = In + 1 < Size ? Bytes[In + 1] : '\0';
+            return Out;
+        const char Next = In + 1 < Size ? From[In + 1] : '\0';
         const bool Tight = Next == '(' || Next == '-' || Next == '+' || Next == ',';
-        if (!Tight && !(In > 0 && Bytes[In - 1] == ',') && !(Out > 0 && Bytes[Out - 1] == ' '))
-            Bytes[Out++] = ' ';
+        if (!Tight && !(In > 0 && From[In - 1] == ',') && !(Out > 0 && To[Out - 1] == ' '))
+            To[Out++] = ' ';
         ++In;
     }
-    return Out;
 }

@@ -28,8 +28,9 @@ inline std::string_view Trimmed(std::string_view Text)
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
 // (left to right, the replaced text not scanned again), and "  " by " " until none is left.
-// Works in place on the Size bytes at Text; gives the tidied size.
-std::size_t TidyText(char* Text, std::size_t Size);
+// Tidies the Size bytes at From into To, which has room for as many and lies
+// apart from them; gives the tidied size.
+std::size_t TidyText(const char* From, std::size_t Size, char* To);
 
 // The appends of the line decoder, which keeps its place in the text in a
 // local pointer: each writes at Out and gives the place after what it added.
@@ -130,15 +131,20 @@ public:
     // to stay in the cache, large enough that handing it on costs little.
     static constexpr std::size_t BlockSize = std::size_t(1) << 18;
 
-    // Makes room for a full block and then one more line of LineSize bytes.
+    // Makes room for a full block and then one more line of LineSize bytes,
+    // and for a draft of as many.
     void Reserve(std::size_t LineSize)
     {
         if (BlockSize + LineSize > Capacity) {
             Buffer.reset(new char[BlockSize + LineSize]);
+            DraftBuffer.reset(new char[LineSize]);
             Capacity = BlockSize + LineSize;
             End = 0;
         }
     }
+    // Where a line's text is written first when it is to be tidied into
+    // place: tidying reads the text while it writes the line.
+    char* Draft() { return DraftBuffer.get(); }
     // Where the next line goes.
     char* Tail() { return &Buffer[End]; }
     // Keeps the line that runs from Tail to LineEnd, and its CR LF.
@@ -153,6 +159,7 @@ public:
 
 private:
     std::unique_ptr<char[]> Buffer;
+    std::unique_ptr<char[]> DraftBuffer;
     std::size_t Capacity = 0;
     std::size_t End = 0;
 };

@@ -42,10 +42,11 @@ std::string TidiedStepByStep(std::string Text)
     return Text;
 }
 
-std::string Tidied(std::string Text)
+std::string Tidied(const std::string& Text)
 {
-    Text.resize(TidyText(&Text[0], Text.size()));
-    return Text;
+    std::string Result(Text.size(), '\0');
+    Result.resize(TidyText(Text.data(), Text.size(), &Result[0]));
+    return Result;
 }
 
 // The reference itself: every replacement rule that the steps rely on.
