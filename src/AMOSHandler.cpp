@@ -28,6 +28,7 @@ enum TCodeKind : uint8_t {
     KindExtension,
     KindProcedure,
     KindComment,
+    KindCount
 };
 
 // Codes the line decoder handles itself, whatever the dictionary says of them.
@@ -103,15 +104,21 @@ void TAMOSHandler::BuildCodeTable()
         const TAMOSToken& Token = Tokens[Index];
         const bool FirstForCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
             && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
-        if (!FirstForCoreCode || Token.Text.empty())
+        if (!FirstForCoreCode)
             continue;
+        // An empty text lists nothing: the code is treated as unlisted, but
+        // a comment keyword still has its (empty) text.
+        const TCodeKind Kind = Token.Text.empty() ? KindUnlisted : KindKeyword;
         CodeTable[static_cast<std::size_t>(Token.ID)]
-            = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), KindKeyword, Token.Increment, Token.SkipBytes};
+            = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), Kind, Token.Increment, Token.SkipBytes};
         KeywordTexts += Token.Text;
     }
     KeywordTexts.append(ShortCopy, '\0');
-    for (const auto& Entry : DecoderCodes)
-        CodeTable[static_cast<std::size_t>(Entry.Code)] = TCodeEntry{nullptr, 0, Entry.Kind, 0, 0};
+    // The decoder's own codes keep the dictionary's text, which only comments use.
+    for (const auto& Entry : DecoderCodes) {
+        TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Entry.Code)];
+        Code = TCodeEntry{Code.Text, Code.Size, Entry.Kind, 0, 0};
+    }
 }
 
 const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
@@ -277,234 +284,300 @@ std::string_view TAMOSHandler::DecodeLine()
 
 // ---------------------------------------------------------------- line decoder
 
-// One line's decoding, over the cursor that reads its bytes. Its state is
-// local to one call, the place in the text included, so that the compiler
-// keeps it in registers: the bytes written through it touch nothing else.
+// One line's decoding, over the cursor that reads its bytes. Each kind of
+// token has a rule of its own, which appends the token's text and hands the
+// next token to its rule: the jump to a rule is made from the end of each
+// rule, where it is foreseen better than from one place for all. The state
+// of the line travels in the rules' arguments, so that it stays in registers:
+// the bytes written through Out touch nothing else.
 template <class TCursor>
 class TLineDecoder {
 public:
-    // Decodes the line at the handler's ReadPos into Out and moves ReadPos
-    // past the line; gives the end of the finished text.
-    static char* Decode(TAMOSHandler& Handler, const TCursor& In, char* Out)
-    {
-        TLineDecoder Decoder(Handler, In, Out);
-        Decoder.DecodeTokens();
-        Handler.ReadPos = Decoder.In.Pos;
-        return Decoder.FinishLine();
-    }
+    // Decodes the line at In into Out: the indentation, the tokens up to the
+    // line's stated length or its end, then the trimmed and, with Reformat,
+    // tidied text. Gives the end of the text; In is left where the line ends.
+    static char* Decode(TAMOSHandler& Handler, TCursor& In, char* Out);
 
 private:
     using TCodeEntry = TAMOSHandler::TCodeEntry;
+    // What the rules of one line share.
+    struct TLine {
+        TAMOSHandler& Handler;
+        const TCodeEntry* Table;
+        int32_t StartPos;
+        std::string_view Separator;
+        // The line's text so far begins here.
+        const char* Text;
+        // Where the cursor stands once the line has ended.
+        TCursor End;
+    };
+    // A token's rule: the code has been read, Left words of the line are
+    // left. Gives the end of the line's text. A rule returns only what its
+    // last call gives, which the compiler makes a jump.
+    using TRule = char* (*)(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
 
-    TLineDecoder(TAMOSHandler& Handler, const TCursor& In, char* Out)
-        : Handler(Handler), Table(Handler.CodeTable.data()), In(In), StartPos(In.Pos),
-          Separator("\r", Handler.Reformat ? 1 : 0), Out(Out)
+    // The next token, while the line has words left.
+    static char* Next(TLine& Line, TCursor In, char* Out, int32_t Left)
     {
+        if (Left <= 0)
+            return Stop(Line, In, Out);
+        const int32_t Code = In.WordBE();
+        return Rules[Line.Table[Code].Kind](Line, In, Out, Left - 1, Code);
     }
-    // The indentation, then the tokens of the line up to its stated length or its end.
-    void DecodeTokens();
-    // Trims the text and, with Reformat, tidies it into its place; gives its end.
-    char* FinishLine();
-    // The name or string at the cursor.
-    std::string_view ReadName(bool WithFlags, int32_t& Flags);
-    void DecodeName(bool IsLabel);
-    void DecodeQuoted(char Quote);
-    void DecodeComment(int32_t Code);
-    void DecodeFloatConstant();
-    // False when the line must end at once (compiled code).
-    bool DecodeExtension();
-    // Moves past a keyword's inline data, which is not listed.
-    void SkipInlineData(uint8_t Increment, uint8_t SkipBytes);
-    std::string_view TextSoFar() const { return std::string_view(Text, static_cast<std::size_t>(Out - Text)); }
+    static char* Stop(TLine& Line, TCursor In, char* Out)
+    {
+        Line.End = In;
+        return Out;
+    }
 
-    TAMOSHandler& Handler;
-    const TCodeEntry* const Table;
-    TCursor In;
-    const int32_t StartPos;
-    int32_t WordCount = 1;
-    const std::string_view Separator;
-    // The line's text goes at Place, after its indentation. It is written
-    // from Text, which is Place or, with Reformat, the draft it is tidied
-    // from; Out is where the next byte goes.
-    char* Place = nullptr;
-    char* Text = nullptr;
-    char* Out;
+    static char* Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* EndOfLine(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Label(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Binary(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* DoubleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* SingleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Hexadecimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Decimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Float(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Extension(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Procedure(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Comment(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+
+    // The rule for each kind, in the order of TCodeKind.
+    static constexpr TRule Rules[KindCount] = {Unlisted,     Keyword,     EndOfLine, Name,  Label,     Binary,    DoubleQuoted,
+                                               SingleQuoted, Hexadecimal, Decimal,   Float, Extension, Procedure, Comment};
+
+    // The name or string at the cursor, which moves past it; its words are taken from Left.
+    static std::string_view ReadName(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags);
+    static char* Quoted(TCursor& In, char* Out, int32_t& Left, char Quote);
+    // Trims the text that runs from Line.Text to End and, with Reformat,
+    // tidies it to Place; gives its end.
+    static char* FinishLine(const TLine& Line, char* End, char* Place);
 };
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::Decode(TAMOSHandler& Handler, TCursor& In, char* Out)
+{
+    const int32_t StartPos = Handler.ReadPos;
+    const int32_t Length = In.Byte();
+    const int32_t Indentation = In.Byte();
+    if (Indentation >= 2)
+        Out = AppendBlanks(Out, static_cast<std::size_t>(Indentation - 1));
+    char* const Text = Handler.Reformat ? Handler.Lines.Draft() : Out;
+    TLine Line{Handler, Handler.CodeTable.data(), StartPos, std::string_view("\r", Handler.Reformat ? 1 : 0), Text, In};
+    // The header is the first word.
+    char* const End = Next(Line, In, Text, Length - 1);
+    In = Line.End;
+    return FinishLine(Line, End, Out);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::FinishLine(const TLine& Line, char* End, char* Place)
+{
+    while (End > Line.Text && IsBlankCode(End[-1]))
+        --End;
+    if (Line.Text != Place)
+        return Place + TidyText(Line.Text, static_cast<std::size_t>(End - Line.Text), Place);
+    return End;
+}
+
+// Keywords, the most common tokens: the dictionary's text, the inline data skipped.
+template <class TCursor>
+char* TLineDecoder<TCursor>::Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+{
+    const TCodeEntry& Entry = Line.Table[Code];
+    Out = AppendPadded(Out, Entry.Text, Entry.Size);
+    In.Skip(Entry.SkipBytes);
+    return Next(Line, In, Out, Left - Entry.Increment);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+{
+    Out = Line.Handler.DecodeUnlistedKeyword(Code, Line.StartPos, Line.Text, Out);
+    return Next(Line, In, Out, Left);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::EndOfLine(TLine& Line, TCursor In, char* Out, int32_t, int32_t)
+{
+    return Stop(Line, In, Out);
+}
 
 // Inline: names and strings are the most common tokens after keywords.
 template <class TCursor>
-inline std::string_view TLineDecoder<TCursor>::ReadName(bool WithFlags, int32_t& Flags)
+inline std::string_view TLineDecoder<TCursor>::ReadName(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags)
 {
     int32_t Length = In.Byte();
     Length += Length & 1;
     if (WithFlags) {
         Flags = In.Byte();
-        WordCount += Length / 2 + 2;
+        Left -= Length / 2 + 2;
     } else {
-        WordCount += Length / 2 + 1;
+        Left -= Length / 2 + 1;
     }
     return In.ZeroEndedRun(Length);
 }
 
 template <class TCursor>
-inline void TLineDecoder<TCursor>::DecodeName(bool IsLabel)
+char* TLineDecoder<TCursor>::Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     In.Skip(2);
-    if (IsLabel)
-        Out = AppendSeparator(Out, Separator);
     int32_t Flags = 0;
-    const std::string_view Name = ReadName(true, Flags);
+    const std::string_view Name = ReadName(In, Left, true, Flags);
     Out = AppendUpperPadded(Out, Name.data(), Name.size());
-    if (IsLabel) {
-        Out = Append(Out, ": ", 2);
-    } else {
-        // "#" for a float, else "$" for a string, else nothing: written
-        // whatever it is, kept only when it is one of them.
-        const char Suffix = "\0#$#"[Flags & 3];
-        *Out = Suffix;
-        Out += Suffix != '\0';
-    }
+    // "#" for a float, else "$" for a string, else nothing: written whatever
+    // it is, kept only when it is one of them.
+    const char Suffix = "\0#$#"[Flags & 3];
+    *Out = Suffix;
+    Out += Suffix != '\0';
+    return Next(Line, In, Out, Left);
 }
 
 template <class TCursor>
-inline void TLineDecoder<TCursor>::DecodeQuoted(char Quote)
+char* TLineDecoder<TCursor>::Label(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+{
+    In.Skip(2);
+    Out = AppendSeparator(Out, Line.Separator);
+    int32_t Flags = 0;
+    const std::string_view Name = ReadName(In, Left, true, Flags);
+    Out = AppendUpperPadded(Out, Name.data(), Name.size());
+    Out = Append(Out, ": ", 2);
+    return Next(Line, In, Out, Left);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::Binary(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+{
+    Out = Append(Out, "<%>", 3);
+    Out += WriteDecimal(Out, In.LongBE());
+    return Next(Line, In, Out, Left - 2);
+}
+
+template <class TCursor>
+inline char* TLineDecoder<TCursor>::Quoted(TCursor& In, char* Out, int32_t& Left, char Quote)
 {
     In.Skip(1);
     int32_t Flags = 0;
     Out = Append(Out, Quote);
-    const std::string_view Quoted = ReadName(false, Flags);
-    Out = AppendPadded(Out, Quoted.data(), Quoted.size());
-    Out = Append(Out, Quote);
+    const std::string_view Text = ReadName(In, Left, false, Flags);
+    Out = AppendPadded(Out, Text.data(), Text.size());
+    return Append(Out, Quote);
 }
 
 template <class TCursor>
-inline void TLineDecoder<TCursor>::DecodeTokens()
+char* TLineDecoder<TCursor>::DoubleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
-    const int32_t Length = In.Byte();
-    const int32_t Indentation = In.Byte();
-    if (Indentation >= 2)
-        Out = AppendBlanks(Out, static_cast<std::size_t>(Indentation - 1));
-    Place = Out;
-    if (Handler.Reformat)
-        Out = Handler.Lines.Draft();
-    Text = Out;
-    bool Decoding = true;
-    while (Decoding && WordCount < Length) {
-        const int32_t Code = In.WordBE();
-        ++WordCount;
-        const TCodeEntry& Entry = Table[Code];
-        // Keywords, the most common tokens, on a path of their own.
-        if (Entry.Kind == KindKeyword) {
-            Out = AppendPadded(Out, Entry.Text, Entry.Size);
-            SkipInlineData(Entry.Increment, Entry.SkipBytes);
-            continue;
-        }
-        switch (Entry.Kind) {
-        case KindKeyword: // taken above
-            break;
-        case KindUnlisted:
-            Out = Handler.DecodeUnlistedKeyword(Code, StartPos, Text, Out);
-            break;
-        case KindEndOfLine:
-            Decoding = false;
-            break;
-        case KindName:
-            DecodeName(false);
-            break;
-        case KindLabel:
-            DecodeName(true);
-            break;
-        case KindBinary:
-            Out = Append(Out, "<%>", 3);
-            Out += WriteDecimal(Out, In.LongBE());
-            WordCount += 2;
-            break;
-        case KindDoubleQuoted:
-            DecodeQuoted('"');
-            break;
-        case KindSingleQuoted:
-            DecodeQuoted('\'');
-            break;
-        case KindHexadecimal: {
-            char HexBuffer[8];
-            Out = Append(Out, '$');
-            Out = Append(Out, HexDigits(HexBuffer, static_cast<uint32_t>(In.LongBE()), 4));
-            WordCount += 2;
-            break;
-        }
-        case KindDecimal:
-            Out += WriteDecimal(Out, In.LongBE());
-            WordCount += 2;
-            break;
-        case KindFloat:
-            DecodeFloatConstant();
-            break;
-        case KindExtension:
-            Decoding = DecodeExtension();
-            break;
-        case KindProcedure:
-            // A 32-bit value, a 16-bit value and two bytes, none of them listed.
-            In.Skip(8);
-            WordCount += 4;
-            Out = AppendSeparator(Out, Separator);
-            Out = Append(Out, "Procedure ", 10);
-            break;
-        case KindComment:
-            DecodeComment(Code);
-            break;
-        }
-    }
+    Out = Quoted(In, Out, Left, '"');
+    return Next(Line, In, Out, Left);
 }
 
 template <class TCursor>
-inline char* TLineDecoder<TCursor>::FinishLine()
+char* TLineDecoder<TCursor>::SingleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
-    while (Out > Text && IsBlankCode(Out[-1]))
-        --Out;
-    if (Handler.Reformat)
-        return Place + TidyText(Text, static_cast<std::size_t>(Out - Text), Place);
-    return Out;
-}
-
-std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
-{
-    const char* const End = TInsideCursor::Covers(Data, ReadPos)
-        ? TLineDecoder<TInsideCursor>::Decode(*this, {reinterpret_cast<const unsigned char*>(Data.data()) - 1, ReadPos}, Text)
-        : TLineDecoder<TEdgeCursor>::Decode(*this, {Data, ReadPos, {}}, Text);
-    // The end of the source, or of the data when the stored length overstates it.
-    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
-        || ReadPos == MaxPosition)
-        Done = true;
-    return std::string_view(Line, static_cast<std::size_t>(End - Line));
+    Out = Quoted(In, Out, Left, '\'');
+    return Next(Line, In, Out, Left);
 }
 
 template <class TCursor>
-void TLineDecoder<TCursor>::DecodeComment(int32_t Code)
+char* TLineDecoder<TCursor>::Hexadecimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
-    if (const TAMOSToken* Token = Handler.FindToken(Code))
-        Out = Append(Out, Token->Text);
-    else
-        Out = Append(Out, Handler.GetTableTokenName(Code));
-    In.Skip(1);
-    int32_t Flags = 0;
-    Out = Append(Out, Trimmed(ReadName(false, Flags)));
+    char Digits[8];
+    Out = Append(Out, '$');
+    Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(In.LongBE()), 4));
+    return Next(Line, In, Out, Left - 2);
 }
 
 template <class TCursor>
-void TLineDecoder<TCursor>::DecodeFloatConstant()
+char* TLineDecoder<TCursor>::Decimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+{
+    Out += WriteDecimal(Out, In.LongBE());
+    return Next(Line, In, Out, Left - 2);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::Float(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     uint8_t Bytes[4];
     for (uint8_t& Byte : Bytes)
         Byte = static_cast<uint8_t>(In.Byte());
     Out += WriteFloat(Out, Bytes);
-    WordCount += 2;
+    return Next(Line, In, Out, Left - 2);
 }
 
 template <class TCursor>
-void TLineDecoder<TCursor>::SkipInlineData(uint8_t Increment, uint8_t SkipBytes)
+char* TLineDecoder<TCursor>::Extension(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
-    In.Skip(SkipBytes);
-    WordCount += Increment;
+    TAMOSHandler& Handler = Line.Handler;
+    const int32_t Number = In.Byte();
+    In.Skip(1);
+    const int32_t Key = Number * 65536 + In.WordBE();
+    if (Key == CompiledCodeKey) {
+        // The line ends here, and the listing with it.
+        Handler.Out << "<Compiled code>\n";
+        Handler.Done = true;
+        return Stop(Line, In, Out);
+    }
+    const TAMOSToken* Token = Handler.FindToken(Key);
+    if (Token != nullptr && !Token->Text.empty()) {
+        Out = Append(Out, Token->Text);
+        In.Skip(Token->SkipBytes);
+        return Next(Line, In, Out, Left - Token->Increment);
+    }
+    char Digits[8];
+    Out = Append(Out, "<Unknown Extended ", 18);
+    Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Key), 6));
+    Out = Append(Out, '>');
+    Handler.ReportUnknown(Line.StartPos, std::string_view(Line.Text, static_cast<std::size_t>(Out - Line.Text)));
+    return Next(Line, In, Out, Left);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::Procedure(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+{
+    // A 32-bit value, a 16-bit value and two bytes, none of them listed.
+    In.Skip(8);
+    Out = AppendSeparator(Out, Line.Separator);
+    Out = Append(Out, "Procedure ", 10);
+    return Next(Line, In, Out, Left - 4);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::Comment(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+{
+    const TCodeEntry& Entry = Line.Table[Code];
+    if (Entry.Text != nullptr)
+        Out = AppendPadded(Out, Entry.Text, Entry.Size);
+    else
+        Out = Append(Out, Line.Handler.GetTableTokenName(Code));
+    In.Skip(1);
+    int32_t Flags = 0;
+    const std::string_view Text = Trimmed(ReadName(In, Left, false, Flags));
+    Out = AppendPadded(Out, Text.data(), Text.size());
+    return Next(Line, In, Out, Left);
+}
+
+std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
+{
+    const char* End;
+    if (TInsideCursor::Covers(Data, ReadPos)) {
+        const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
+        TInsideCursor In{Base + ReadPos};
+        End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
+        ReadPos = static_cast<int32_t>(In.At - Base);
+    } else {
+        TEdgeReading Reading{Data, ReadPos, {}};
+        TEdgeCursor In{&Reading};
+        End = TLineDecoder<TEdgeCursor>::Decode(*this, In, Text);
+        ReadPos = Reading.Pos;
+    }
+    // The end of the source, or of the data when the stored length overstates it.
+    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
+        || ReadPos == MaxPosition)
+        Done = true;
+    return std::string_view(Line, static_cast<std::size_t>(End - Line));
 }
 
 char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out)
@@ -525,31 +598,6 @@ char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const 
     Out = Append(Out, '>');
     ReportUnknown(StartPos, std::string_view(Text, static_cast<std::size_t>(Out - Text)));
     return Out;
-}
-
-template <class TCursor>
-bool TLineDecoder<TCursor>::DecodeExtension()
-{
-    const int32_t Extension = In.Byte();
-    In.Skip(1);
-    const int32_t Key = Extension * 65536 + In.WordBE();
-    if (Key == CompiledCodeKey) {
-        Handler.Out << "<Compiled code>\n";
-        Handler.Done = true;
-        return false;
-    }
-    const TAMOSToken* Token = Handler.FindToken(Key);
-    if (Token != nullptr && !Token->Text.empty()) {
-        Out = Append(Out, Token->Text);
-        SkipInlineData(Token->Increment, Token->SkipBytes);
-        return true;
-    }
-    char Digits[8];
-    Out = Append(Out, "<Unknown Extended ", 18);
-    Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Key), 6));
-    Out = Append(Out, '>');
-    Handler.ReportUnknown(StartPos, TextSoFar());
-    return true;
 }
 
 void TAMOSHandler::ReportUnknown(int32_t StartPos, std::string_view Text)

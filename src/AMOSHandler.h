@@ -57,7 +57,8 @@ private:
     friend class TLineDecoder;
 
     // How the line decoder treats one core code: a kind of its own, or a
-    // keyword's listed text and inline data.
+    // keyword's listed text and inline data. Text is the dictionary's first
+    // text for the code, null when it has none.
     struct TCodeEntry {
         const char* Text = nullptr;
         uint32_t Size = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The two ways the line decoder reads a line's bytes: through the checked
 // readers near the end of the source, and straight from memory inside it.
-// Both give the same bytes and positions.
+// Both give the same bytes and positions. Each cursor is one pointer, so that
+// it travels in a register from one token's rule to the next.
 #include "ByteBlocks.h"
 #include "FileUtils.h"
 #include "LineRoom.h"
@@ -12,27 +13,32 @@
 #include <string_view>
 
 // Unnamed, so that the decoder over each cursor is local to the one source
-// that decodes lines, and the compiler folds it whole into DecodeLine.
+// that decodes lines.
 namespace {
+
+// Where the edge cursor reads: the data, the position, and a copy of the
+// last run with its padding.
+struct TEdgeReading {
+    std::string_view Data;
+    int32_t Pos;
+    char Run[LongestRun + RunPadding];
+};
 
 // Reads a line's bytes with the checked readers: a position outside Data
 // reads as zero and never wraps. For the lines near the end of the source.
 struct TEdgeCursor {
-    std::string_view Data;
-    int32_t Pos;
-    // A copy of the last run, with its padding.
-    char Run[LongestRun + RunPadding];
+    TEdgeReading* Reading;
 
-    int32_t Byte() { return ReadByte(Data, Pos); }
-    int32_t WordBE() { return ReadWordBE(Data, Pos); }
-    int32_t LongBE() { return ReadLongBE(Data, Pos); }
-    void Skip(int32_t Count) { Pos = AdvancePosition(Pos, Count); }
+    int32_t Byte() { return ReadByte(Reading->Data, Reading->Pos); }
+    int32_t WordBE() { return ReadWordBE(Reading->Data, Reading->Pos); }
+    int32_t LongBE() { return ReadLongBE(Reading->Data, Reading->Pos); }
+    void Skip(int32_t Count) { Reading->Pos = AdvancePosition(Reading->Pos, Count); }
     // Count is at most 256.
     std::string_view ZeroEndedRun(int32_t Count)
     {
-        const std::string_view Bytes = TakeZeroEndedRun(Data, Pos, Count);
-        std::memcpy(Run, Bytes.data(), Bytes.size());
-        return std::string_view(Run, Bytes.size());
+        const std::string_view Bytes = TakeZeroEndedRun(Reading->Data, Reading->Pos, Count);
+        std::memcpy(Reading->Run, Bytes.data(), Bytes.size());
+        return std::string_view(Reading->Run, Bytes.size());
     }
 };
 
@@ -40,31 +46,30 @@ struct TEdgeCursor {
 // every read the checked readers would make succeeds: the same bytes and
 // positions, without a check at every token.
 struct TInsideCursor {
-    const unsigned char* Base; // Base[Pos] is the byte at Pos
-    int32_t Pos;
+    const unsigned char* At;
 
     static bool Covers(std::string_view Data, int32_t Pos)
     {
         return Pos >= 1 && Pos - 1 + static_cast<int64_t>(LineReach) <= static_cast<int64_t>(Data.size())
             && Pos < MaxPosition - static_cast<int64_t>(LineReach);
     }
-    int32_t Byte() { return Base[Pos++]; }
+    int32_t Byte() { return *At++; }
     int32_t WordBE()
     {
-        Pos += 2;
-        return WordBEAt(Base + Pos - 2);
+        At += 2;
+        return WordBEAt(At - 2);
     }
     int32_t LongBE()
     {
-        Pos += 4;
-        return LongBEAt(Base + Pos - 4);
+        At += 4;
+        return LongBEAt(At - 4);
     }
-    void Skip(int32_t Count) { Pos += Count; }
+    void Skip(int32_t Count) { At += Count; }
     std::string_view ZeroEndedRun(int32_t Count)
     {
-        const char* const Begin = reinterpret_cast<const char*>(Base + Pos);
+        const char* const Begin = reinterpret_cast<const char*>(At);
         const int32_t Kept = ZeroOffset(Begin, Count);
-        Pos += Kept + (Kept < Count ? 1 : 0);
+        At += Kept + (Kept < Count ? 1 : 0);
         return std::string_view(Begin, static_cast<std::size_t>(Kept));
     }
     static_assert(RunPadding >= 16, "a short run is searched as two blocks of eight bytes");

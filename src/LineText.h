@@ -127,9 +127,10 @@ private:
 // lie: a line is decoded at the block's end, then kept or dropped there.
 class TLineBlock {
 public:
-    // A block grows to about this size before it is handed on; small enough
-    // to stay in the cache, large enough that handing it on costs little.
-    static constexpr std::size_t BlockSize = std::size_t(1) << 18;
+    // A block grows to just over this size before it is handed on: more
+    // than the listing file buffers (1 MB), so that the file takes it
+    // without a copy.
+    static constexpr std::size_t BlockSize = std::size_t(1) << 20;
 
     // Makes room for a full block and then one more line of LineSize bytes,
     // and for a draft of as many.
