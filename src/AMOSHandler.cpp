@@ -16,6 +16,7 @@ namespace {
 enum TCodeKind : uint8_t {
     KindUnlisted, // no dictionary text: the token table's name, or unknown
     KindKeyword,  // the dictionary's text and inline data
+    KindLongKeyword, // the same, for a text longer than ShortCopy
     KindEndOfLine,
     KindName,
     KindLabel,
@@ -108,7 +109,7 @@ void TAMOSHandler::BuildCodeTable()
             continue;
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
-        const TCodeKind Kind = Token.Text.empty() ? KindUnlisted : KindKeyword;
+        const TCodeKind Kind = Token.Text.empty() ? KindUnlisted : Token.Text.size() <= ShortCopy ? KindKeyword : KindLongKeyword;
         CodeTable[static_cast<std::size_t>(Token.ID)]
             = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), Kind, Token.Increment, Token.SkipBytes};
         KeywordTexts += Token.Text;
@@ -260,7 +261,8 @@ void TAMOSHandler::Detokenize(TSink& Listing)
             Listing.AddBytes(Lines.View());
             Lines.Clear();
         }
-        Number.Next();
+        if (LineNumbers)
+            Number.Next();
     } while (!Done);
     Listing.AddBytes(Lines.View());
     Lines.Clear();
@@ -331,6 +333,7 @@ private:
     }
 
     static char* Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* LongKeyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* EndOfLine(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
@@ -346,8 +349,9 @@ private:
     static char* Comment(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
 
     // The rule for each kind, in the order of TCodeKind.
-    static constexpr TRule Rules[KindCount] = {Unlisted,     Keyword,     EndOfLine, Name,  Label,     Binary,    DoubleQuoted,
-                                               SingleQuoted, Hexadecimal, Decimal,   Float, Extension, Procedure, Comment};
+    static constexpr TRule Rules[KindCount] = {Unlisted,     Keyword,      LongKeyword, EndOfLine, Name,      Label,     Binary,
+                                               DoubleQuoted, SingleQuoted, Hexadecimal, Decimal,   Float,     Extension, Procedure,
+                                               Comment};
 
     // The name or string at the cursor, which moves past it; its words are taken from Left.
     static std::string_view ReadName(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags);
@@ -383,12 +387,23 @@ char* TLineDecoder<TCursor>::FinishLine(const TLine& Line, char* End, char* Plac
     return End;
 }
 
-// Keywords, the most common tokens: the dictionary's text, the inline data skipped.
+// Keywords, the most common tokens: the dictionary's text, the inline data
+// skipped. A short text is copied as one block, without a call, so that the
+// rule keeps nothing across one.
 template <class TCursor>
 char* TLineDecoder<TCursor>::Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     const TCodeEntry& Entry = Line.Table[Code];
-    Out = AppendPadded(Out, Entry.Text, Entry.Size);
+    std::memcpy(Out, Entry.Text, ShortCopy);
+    In.Skip(Entry.SkipBytes);
+    return Next(Line, In, Out + Entry.Size, Left - Entry.Increment);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::LongKeyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+{
+    const TCodeEntry& Entry = Line.Table[Code];
+    Out = Append(Out, Entry.Text, Entry.Size);
     In.Skip(Entry.SkipBytes);
     return Next(Line, In, Out, Left - Entry.Increment);
 }

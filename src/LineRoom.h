@@ -7,7 +7,7 @@
 
 // A short run is copied as one fixed block of this size, whatever its length.
 constexpr std::size_t ShortCopy = 16;
-// A short run of blanks is written as one fixed block of this size.
+// Blanks are written in whole blocks of this size.
 constexpr std::size_t ShortPrefix = 32;
 // A line number and its two blanks are written as one fixed block of this size.
 constexpr std::size_t NumberBlock = 16;
@@ -40,7 +40,8 @@ constexpr std::size_t LineRoom(std::size_t LongestText)
 
 static_assert(LineFrontRoom >= (LineTokens - 1) + 10 + 2, "indentation and a ten-digit line number fit in front");
 static_assert(LineFrontRoom >= NumberBlock + (LineTokens - 1), "the number's block and the indentation stay inside the front room");
-static_assert(LineFrontRoom >= NumberBlock + ShortPrefix, "a short indentation, written as one block, stays inside the front room");
+static_assert(LineFrontRoom >= 10 + 2 + (LineTokens - 1 + ShortPrefix - 1) / ShortPrefix * ShortPrefix,
+              "the indentation, written in whole blocks, stays inside the front room");
 static_assert(FloatTextRoom + ShortCopy <= LongestRun + 2 * ShortCopy, "a float's text stays within one token's room");
 static_assert(FloatTextRoom >= 1 + 20 + 1 + 2, "the longest fixed-point text: sign, twenty digits, point, decimals");
 static_assert(LineReach < 2147483647 / 2, "a line's reach is far from the largest position");

@@ -50,13 +50,14 @@ inline char* Append(char* Out, char C)
     return Out + 1;
 }
 // Append for bytes that may be read ShortCopy bytes far, whatever Size is:
-// a short run is then copied as one fixed block, without a call. Writes as far.
+// they are copied in whole blocks of that size, without a call (most runs
+// are one block). Writes as far.
 inline char* AppendPadded(char* Out, const char* Bytes, std::size_t Size)
 {
-    if (Size <= ShortCopy)
-        std::memcpy(Out, Bytes, ShortCopy);
-    else
-        std::memcpy(Out, Bytes, Size);
+    std::size_t At = 0;
+    do
+        std::memcpy(Out + At, Bytes + At, ShortCopy);
+    while ((At += ShortCopy) < Size);
     return Out + Size;
 }
 // AppendPadded that turns a to z into capitals, eight bytes at a time.
@@ -81,10 +82,13 @@ inline char* AppendSeparator(char* Out, std::string_view Separator)
     *Out = *Separator.data();
     return Out + Separator.size();
 }
-// Count blanks; a short run is written as one fixed block of ShortPrefix bytes.
+// Count blanks, written in whole blocks of ShortPrefix bytes.
 inline char* AppendBlanks(char* Out, std::size_t Count)
 {
-    std::memset(Out, ' ', Count <= ShortPrefix ? ShortPrefix : Count);
+    std::size_t At = 0;
+    do
+        std::memset(Out + At, ' ', ShortPrefix);
+    while ((At += ShortPrefix) < Count);
     return Out + Count;
 }
 
