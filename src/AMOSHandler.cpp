@@ -274,6 +274,9 @@ void TAMOSHandler::PrepareLines()
     if (CodeTable.empty())
         BuildCodeTable();
     Lines.Reserve(LineFrontRoom + LineRoom + 2);
+    LastInside = TInsideCursor::LastCovered(Data);
+    // The end of the source, or of the data when the stored length overstates it.
+    EndFrom = std::min<int64_t>({static_cast<int64_t>(SourceSize) + 16, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
 }
 
 std::string_view TAMOSHandler::DecodeLine()
@@ -577,7 +580,7 @@ char* TLineDecoder<TCursor>::Comment(TLine& Line, TCursor In, char* Out, int32_t
 std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
 {
     const char* End;
-    if (TInsideCursor::Covers(Data, ReadPos)) {
+    if (ReadPos >= 1 && ReadPos <= LastInside) {
         const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
         TInsideCursor In{Base + ReadPos};
         End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
@@ -588,9 +591,7 @@ std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
         End = TLineDecoder<TEdgeCursor>::Decode(*this, In, Text);
         ReadPos = Reading.Pos;
     }
-    // The end of the source, or of the data when the stored length overstates it.
-    if (static_cast<int64_t>(ReadPos) - 16 >= SourceSize || static_cast<int64_t>(ReadPos) > static_cast<int64_t>(Data.size())
-        || ReadPos == MaxPosition)
+    if (ReadPos >= EndFrom)
         Done = true;
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
 }

@@ -74,7 +74,8 @@ private:
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
     // Fills CodeTable from the dictionary as it stands.
     void BuildCodeTable();
-    // The code table and the room for a line, made before the first line is decoded.
+    // The code table, the room for a line and the bounds of the source, made
+    // before the first line is decoded.
     void PrepareLines();
     // Decodes the line record at ReadPos and moves past it. The line begins at
     // Line, in the block's room; its indentation and text go at Text, behind
@@ -107,6 +108,10 @@ private:
     std::vector<TCodeEntry> CodeTable;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;
+    // The last position of a line that the decoder reads without checks,
+    // and the first position at which the listing ends; set with the room.
+    int64_t LastInside = 0;
+    int64_t EndFrom = 0;
     // What one line's text may take at most, padding included.
     std::size_t LineRoom = 0;
     TLineBlock Lines;

@@ -48,10 +48,12 @@ struct TEdgeCursor {
 struct TInsideCursor {
     const unsigned char* At;
 
-    static bool Covers(std::string_view Data, int32_t Pos)
+    // The last position from which a line lies wholly inside Data, far from
+    // MaxPosition; every position from 1 to it is covered (none when below 1).
+    static int64_t LastCovered(std::string_view Data)
     {
-        return Pos >= 1 && Pos - 1 + static_cast<int64_t>(LineReach) <= static_cast<int64_t>(Data.size())
-            && Pos < MaxPosition - static_cast<int64_t>(LineReach);
+        return std::min<int64_t>(static_cast<int64_t>(Data.size()) + 1 - static_cast<int64_t>(LineReach),
+                                 MaxPosition - static_cast<int64_t>(LineReach) - 1);
     }
     int32_t Byte() { return *At++; }
     int32_t WordBE()
