@@ -385,9 +385,10 @@ char* TLineDecoder<TCursor>::FinishLine(const TLine& Line, char* End, char* Plac
 {
     while (End > Line.Text && IsBlankCode(End[-1]))
         --End;
-    if (Line.Text != Place)
-        return Place + TidyText(Line.Text, static_cast<std::size_t>(End - Line.Text), Place);
-    return End;
+    if (Line.Text == Place)
+        return End;
+    std::memset(End, 0, TidyBlock);
+    return Place + TidyText(Line.Text, static_cast<std::size_t>(End - Line.Text), Place);
 }
 
 // Keywords, the most common tokens: the dictionary's text, the inline data

@@ -27,6 +27,23 @@ inline uint64_t ByteFlags(uint64_t Block, unsigned char C)
     return ZeroFlags(Block ^ (0x0101010101010101ull * C));
 }
 
+// The high bit of each byte of Block equal to C, and of no other.
+inline uint64_t ExactByteFlags(uint64_t Block, unsigned char C)
+{
+    const uint64_t Bytes = Block ^ (0x0101010101010101ull * C);
+    // The high bit of a byte's low seven bits plus 0x7F is set unless they are zero.
+    return ~(((Bytes & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | Bytes) & 0x8080808080808080ull;
+}
+
+// The high bit of each byte of Block above Low and below High, and of no
+// other; Low and High at most 127.
+inline uint64_t BetweenFlags(uint64_t Block, unsigned Low, unsigned High)
+{
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    const uint64_t Low7 = Block & (Ones * 0x7F);
+    return (Ones * (127 + High) - Low7) & ~Block & (Low7 + Ones * (127 - Low)) & (Ones * 0x80);
+}
+
 // The byte of the lowest flag, which marks the first match: the first byte
 // in memory is the lowest in a block.
 inline int32_t FirstFlagged(uint64_t Flags)

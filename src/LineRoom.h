@@ -11,6 +11,9 @@ constexpr std::size_t ShortCopy = 16;
 constexpr std::size_t ShortPrefix = 32;
 // A line number and its two blanks are written as one fixed block of this size.
 constexpr std::size_t NumberBlock = 16;
+// Tidying reads a line's text in blocks of this size, with a byte before
+// the text and a block of zeros after it.
+constexpr std::size_t TidyBlock = 8;
 // The bytes of a name or string stay readable this far past its end, so that
 // it is copied in whole blocks.
 constexpr std::size_t RunPadding = ShortCopy;

@@ -7,23 +7,40 @@ namespace {
 // Whether the space at From[In] stays, To[Out] being where it would go: not
 // before one of "(-+,", not after a ",", not after a space that stayed.
 // Writes the space either way; decided without a branch.
-std::size_t KeepsSpace(const char* From, std::size_t Size, std::size_t In, char* To, std::size_t Out)
+std::size_t KeepsSpace(const char* From, std::size_t In, char* To, std::size_t Out)
 {
     To[Out] = ' ';
-    const unsigned Next = In + 1 < Size ? static_cast<unsigned char>(From[In + 1]) : 0;
     // "(", "+", "," and "-" lie at 0, 3, 4 and 5 from "(".
-    const unsigned FromParen = Next - '(';
+    const unsigned FromParen = static_cast<unsigned char>(From[In + 1]) - unsigned('(');
     const bool Tight = (FromParen < 6) & ((0x39u >> (FromParen & 7)) & 1);
-    const bool AfterComma = (In > 0) & (From[In - (In > 0)] == ',');
     const bool AfterSpace = (Out > 0) & (To[Out - (Out > 0)] == ' ');
-    return !(Tight | AfterComma | AfterSpace);
+    return !(Tight | (From[In - 1] == ',') | AfterSpace);
+}
+
+// The block at From[In], one byte at a time; gives the new Out.
+std::size_t TidyBytes(const char* From, std::size_t In, char* To, std::size_t Out)
+{
+    for (std::size_t End = In + TidyBlock; In < End; ++In) {
+        if (From[In] != ' ')
+            To[Out++] = From[In];
+        else
+            Out += KeepsSpace(From, In, To, Out);
+    }
+    return Out;
+}
+
+bool IsApostropheLine(const char* From, std::size_t Size)
+{
+    // Most lines end in something else, which settles it at once.
+    const char Last = Size > 0 ? From[Size - 1] : ' ';
+    return (IsBlankCode(Last) || Last == '\'') && Trimmed(std::string_view(From, Size)) == "'";
 }
 
 } // namespace
 
 std::size_t TidyText(const char* const From, const std::size_t Size, char* const To)
 {
-    if (Trimmed(std::string_view(From, Size)) == "'")
+    if (IsApostropheLine(From, Size))
         return 0;
     // The replacements of " (", " -", " +", " ,", ", " and then "  " until none
     // is left, in one pass: a space goes when the next character of the
@@ -32,29 +49,32 @@ std::size_t TidyText(const char* const From, const std::size_t Size, char* const
     // spaces that its own neighbour character picks out and never puts a space
     // next to another one's character, so none of them sees what another did;
     // a space deleted after a "," or before "(-+," is deleted once either way.
+    //
+    // A block at a time, with the blocks one byte before and after it: where
+    // no space follows a space, a space goes exactly when its neighbours say
+    // so, and most blocks lose none. The zeros after the text are kept like
+    // any other byte and taken off at the end.
+    static_assert(TidyBlock == 8, "a block is read as one 64-bit number");
     std::size_t Out = 0, In = 0;
-    // Eight bytes at a time: a block is stored whole, and what follows its
-    // first space is written again after the space is decided.
-    while (In + 8 <= Size) {
+    for (; In < Size; In += TidyBlock) {
         const uint64_t Block = ByteBlock(From + In);
-        std::memcpy(To + Out, &Block, 8);
-        const uint64_t Spaces = ByteFlags(Block, ' ');
-        if (Spaces == 0) {
-            In += 8;
-            Out += 8;
+        std::memcpy(To + Out, &Block, TidyBlock);
+        const uint64_t Spaces = ExactByteFlags(Block, ' ');
+        const uint64_t Before = ByteBlock(From + In - 1), After = ByteBlock(From + In + 1);
+        if ((Spaces & ExactByteFlags(Before, ' ')) != 0) {
+            Out = TidyBytes(From, In, To, Out);
             continue;
         }
-        const std::size_t Kept = static_cast<std::size_t>(FirstFlagged(Spaces));
-        In += Kept;
-        Out += Kept;
-        Out += KeepsSpace(From, Size, In, To, Out);
-        ++In;
+        const uint64_t Tight = ExactByteFlags(After, '(') | BetweenFlags(After, '+' - 1, '-' + 1);
+        const uint64_t Dropped = Spaces & (Tight | ExactByteFlags(Before, ','));
+        if (Dropped == 0) {
+            Out += TidyBlock;
+            continue;
+        }
+        for (std::size_t At = 0; At < TidyBlock; ++At) {
+            To[Out] = From[In + At];
+            Out += ((Dropped >> (8 * At + 7)) & 1) ^ 1;
+        }
     }
-    for (; In < Size; ++In) {
-        if (From[In] != ' ')
-            To[Out++] = From[In];
-        else
-            Out += KeepsSpace(From, Size, In, To, Out);
-    }
-    return Out;
+    return Out - (In - Size);
 }

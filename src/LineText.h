@@ -28,8 +28,9 @@ inline std::string_view Trimmed(std::string_view Text)
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
 // (left to right, the replaced text not scanned again), and "  " by " " until none is left.
-// Tidies the Size bytes at From into To, which has room for as many and lies
-// apart from them; gives the tidied size.
+// Tidies the Size bytes at From into To, which lies apart from them and has
+// room for two blocks (TidyBlock) more; gives the tidied size. The byte before
+// From is neither a space nor a comma, and a block of zeros follows the text.
 std::size_t TidyText(const char* From, std::size_t Size, char* To);
 
 // The appends of the line decoder, which keeps its place in the text in a
@@ -142,14 +143,15 @@ public:
     {
         if (BlockSize + LineSize > Capacity) {
             Buffer.reset(new char[BlockSize + LineSize]);
-            DraftBuffer.reset(new char[LineSize]);
+            // With a zero byte in front of the draft, for tidying.
+            DraftBuffer.reset(new char[1 + LineSize]());
             Capacity = BlockSize + LineSize;
             End = 0;
         }
     }
     // Where a line's text is written first when it is to be tidied into
     // place: tidying reads the text while it writes the line.
-    char* Draft() { return DraftBuffer.get(); }
+    char* Draft() { return DraftBuffer.get() + 1; }
     // Where the next line goes.
     char* Tail() { return &Buffer[End]; }
     // Keeps the line that runs from Tail to LineEnd, and its CR LF.

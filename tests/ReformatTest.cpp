@@ -44,8 +44,10 @@ std::string TidiedStepByStep(std::string Text)
 
 std::string Tidied(const std::string& Text)
 {
-    std::string Result(Text.size(), '\0');
-    Result.resize(TidyText(Text.data(), Text.size(), &Result[0]));
+    // A zero byte in front of the text and a block of zeros after it, as TidyText reads them.
+    const std::string From = std::string(1, '\0') + Text + std::string(TidyBlock, '\0');
+    std::string Result(Text.size() + 2 * TidyBlock, '\0');
+    Result.resize(TidyText(From.data() + 1, Text.size(), &Result[0]));
     return Result;
 }
 
