@@ -2,6 +2,7 @@
 // The text of the numbers in a listing: hexadecimal, decimal and float constants.
 #include "LineRoom.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,36 +23,58 @@ inline std::string_view HexDigits(char (&Buffer)[8], uint32_t Value, int Digits)
     return std::string_view(Start, static_cast<std::size_t>(End - Start));
 }
 std::string Hex(uint32_t Value, int Digits);
+// The text of each number below a thousand, as one block of four bytes: up
+// to three digits, then their count. Most numbers in a program are small, and
+// one fixed-size copy from a table writes them.
+struct TSmallDecimal {
+    char Text[3];
+    char Size;
+};
+constexpr int64_t SmallDecimalCount = 1000;
+inline constexpr std::array<TSmallDecimal, SmallDecimalCount> SmallDecimals = [] {
+    std::array<TSmallDecimal, SmallDecimalCount> Table{};
+    for (int Value = 0; Value < SmallDecimalCount; ++Value) {
+        TSmallDecimal& Entry = Table[static_cast<std::size_t>(Value)];
+        Entry.Size = static_cast<char>(Value >= 100 ? 3 : Value >= 10 ? 2 : 1);
+        for (int Rest = Value, At = Entry.Size; At-- > 0; Rest /= 10)
+            Entry.Text[At] = static_cast<char>('0' + Rest % 10);
+    }
+    return Table;
+}();
+static_assert(sizeof(TSmallDecimal) == 4, "a small number's text is copied as four bytes");
+
 // Value in decimal, "-" in front when negative, written to Out, which must
 // have room for 20 bytes (the longest); gives the size. Inline: the line
-// decoder writes one for every number.
+// decoder writes one for every number. Digits are written in place, never
+// read back, so that no read waits for the writes just made.
 inline std::size_t WriteDecimal(char* Out, int64_t Value)
 {
-    constexpr std::size_t Longest = 20;
-    // Written from the end, then moved as one block of fixed size.
-    char Digits[2 * Longest];
-    char* const End = Digits + Longest;
-    char* Start = End;
-    uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
-    // Two digits at a time: most numbers in a program are below a hundred.
+    if (Value >= 0 && Value < SmallDecimalCount) {
+        const TSmallDecimal& Small = SmallDecimals[static_cast<std::size_t>(Value)];
+        std::memcpy(Out, &Small, sizeof Small);
+        return static_cast<std::size_t>(Small.Size);
+    }
+    const uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+    *Out = '-';
+    char* const Start = Out + (Value < 0 ? 1 : 0);
+    std::size_t Digits = 1;
+    for (uint64_t Rest = Magnitude; Rest >= 10; Rest /= 10)
+        ++Digits;
+    // Two digits at a time, from the end.
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
-    while (Magnitude >= 100) {
-        Start -= 2;
-        std::memcpy(Start, &Pairs[Magnitude % 100 * 2], 2);
-        Magnitude /= 100;
+    char* End = Start + Digits;
+    uint64_t Rest = Magnitude;
+    for (; Rest >= 100; Rest /= 100) {
+        End -= 2;
+        std::memcpy(End, &Pairs[Rest % 100 * 2], 2);
     }
-    if (Magnitude >= 10) {
-        Start -= 2;
-        std::memcpy(Start, &Pairs[Magnitude * 2], 2);
-    } else {
-        *--Start = static_cast<char>('0' + Magnitude);
-    }
-    if (Value < 0)
-        *--Start = '-';
-    std::memcpy(Out, Start, Longest);
-    return static_cast<std::size_t>(End - Start);
+    if (Rest >= 10)
+        std::memcpy(End - 2, &Pairs[Rest * 2], 2);
+    else
+        End[-1] = static_cast<char>('0' + Rest);
+    return static_cast<std::size_t>(Start + Digits - Out);
 }
 // The four payload bytes of a floating-point constant as a number (exact).
 float DecodeFloat(const uint8_t Bytes[4]);
