@@ -14,7 +14,9 @@ std::size_t KeepsSpace(const char* From, std::size_t In, char* To, std::size_t O
     const unsigned FromParen = static_cast<unsigned char>(From[In + 1]) - unsigned('(');
     const bool Tight = (FromParen < 6) & ((0x39u >> (FromParen & 7)) & 1);
     const bool AfterSpace = (Out > 0) & (To[Out - (Out > 0)] == ' ');
-    return !(Tight | (From[In - 1] == ',') | AfterSpace);
+    // The byte before the text may be read: it is neither a space nor a comma.
+    const bool AfterComma = From[static_cast<std::ptrdiff_t>(In) - 1] == ',';
+    return !(Tight | AfterComma | AfterSpace);
 }
 
 // The block at From[In], one byte at a time; gives the new Out.
