@@ -394,6 +394,25 @@ void RemoveFile(const std::string& Name)
     ::unlink(Name.c_str());
 }
 
+namespace {
+
+// What the entry is, links followed. The directory's own record of the kind
+// spares a look at the file, except for a link or where the file system keeps none.
+void SetKind(TDirectoryEntry& Entry, const std::string& Path, unsigned char Type)
+{
+    if (Type == DT_LNK || Type == DT_UNKNOWN) {
+        struct stat Info;
+        if (!StatFollowingLinks(Path, Info)) {
+            Entry.IsSystem = true;
+            return;
+        }
+        Type = S_ISDIR(Info.st_mode) ? DT_DIR : S_ISREG(Info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    Entry.IsDirectory = Type == DT_DIR;
+    Entry.IsSystem = Type != DT_DIR && Type != DT_REG;
+}
+
+} // namespace
 
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
 {
@@ -411,13 +430,7 @@ std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, c
         TDirectoryEntry Entry;
         Entry.Name = Name;
         Entry.IsHidden = Name[0] == '.';
-        struct stat Info;
-        if (!StatFollowingLinks(Directory + Name, Info)) {
-            Entry.IsSystem = true;
-        } else {
-            Entry.IsDirectory = S_ISDIR(Info.st_mode);
-            Entry.IsSystem = !Entry.IsDirectory && !S_ISREG(Info.st_mode);
-        }
+        SetKind(Entry, Directory + Name, Item->d_type);
         Entries.push_back(std::move(Entry));
     }
     ::closedir(Handle);
