@@ -18,6 +18,7 @@
 const char* const AllEntriesPattern = "*";
 const char NativeSeparator = '/';
 const char ForeignSeparator = '\\';
+const TSystemError NameTaken = EEXIST;
 
 namespace {
 
@@ -332,17 +333,14 @@ TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& T
         return KeepOwnerAndMode(Target, Unnamed);
     }
 #endif
-    for (unsigned Attempt = 0;; ++Attempt) {
-        const std::string Name = TemporaryName(Directory, Attempt);
+    const TSystemError Error = MakeUnderTemporaryName(Directory, Temporary.Name, [&](const std::string& Name) {
         const int Fd = ::open(Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
-        if (Fd >= 0) {
-            Temporary.Handle = Fd;
-            Temporary.Name = Name;
-            return KeepOwnerAndMode(Target, Fd);
-        }
-        if (errno != EEXIST)
+        if (Fd < 0)
             return static_cast<TSystemError>(errno);
-    }
+        Temporary.Handle = Fd;
+        return TSystemError{0};
+    });
+    return Error != 0 ? Error : KeepOwnerAndMode(Target, static_cast<int>(Temporary.Handle));
 }
 
 TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary)
@@ -350,24 +348,18 @@ TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary
     if (!Temporary.Name.empty())
         return 0;
     const std::string Open = OpenFiles + std::to_string(Temporary.Handle);
+    const auto LinkAs = [&Open](const std::string& Name) {
+        return ::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : static_cast<TSystemError>(errno);
+    };
     // A new listing takes its own name at once: one step fewer, and as atomic.
     if (!Target.Exists) {
-        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Target.Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        const TSystemError Error = LinkAs(Target.Path);
+        if (Error == 0)
             Temporary.Name = Target.Path;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return static_cast<TSystemError>(errno);
+        if (Error != NameTaken)
+            return Error;
     }
-    for (unsigned Attempt = 0;; ++Attempt) {
-        const std::string Name = TemporaryName(DirectoryOf(Target.Path), Attempt);
-        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            Temporary.Name = Name;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return static_cast<TSystemError>(errno);
-    }
+    return MakeUnderTemporaryName(DirectoryOf(Target.Path), Temporary.Name, LinkAs);
 }
 
 TSystemError RenameOver(const std::string& From, const TWriteTarget& Target)
