@@ -221,7 +221,7 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
     TWriteTarget Target;
     Target.Path = FollowLinks(NativeName);
     BY_HANDLE_FILE_INFORMATION Information;
-    if (!FileExists(Target.Path) || !FileInformation(Target.Path, Information))
+    if (!FileInformation(Target.Path, Information) || (Information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Target;
     Target.Exists = true;
     Target.HasOtherNames = Information.nNumberOfLinks > 1;
