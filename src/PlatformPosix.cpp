@@ -245,11 +245,6 @@ TSystemError CloseFile(TFileHandle File)
 
 namespace {
 
-std::string DirectoryOf(const std::string& Path)
-{
-    return Path.substr(0, DirectoryPartLength(Path));
-}
-
 // The old file's owner, group and permission bits on the new one. The owner
 // and group are kept where the process may give them (the owner then first,
 // as a change of owner clears the set-user-ID bit).
@@ -287,7 +282,7 @@ bool NextInLinkChain(const std::string& Link, std::string& Next)
     if (Length <= 0 || static_cast<std::size_t>(Length) == Destination.size())
         return false;
     Destination.resize(static_cast<std::size_t>(Length));
-    Next = Destination[0] == '/' ? Destination : DirectoryOf(Link) + Destination;
+    Next = Destination[0] == '/' ? Destination : DirectoryPart(Link) + Destination;
     return true;
 }
 
@@ -323,7 +318,7 @@ TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& T
 {
     // Private until its permissions are set, when it takes the place of a file.
     const mode_t Mode = Target.Exists ? 0600 : 0666;
-    const std::string Directory = DirectoryOf(Target.Path);
+    const std::string Directory = DirectoryPart(Target.Path);
 #ifdef O_TMPFILE
     // Without a name nothing of it outlives the process, whatever ends it.
     const char* const Folder = Directory.empty() ? "." : Directory.c_str();
@@ -359,7 +354,7 @@ TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary
         if (Error != NameTaken)
             return Error;
     }
-    return MakeUnderTemporaryName(DirectoryOf(Target.Path), Temporary.Name, LinkAs);
+    return MakeUnderTemporaryName(DirectoryPart(Target.Path), Temporary.Name, LinkAs);
 }
 
 TSystemError RenameOver(const std::string& From, const TWriteTarget& Target)

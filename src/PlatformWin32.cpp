@@ -212,7 +212,7 @@ bool NextInLinkChain(const std::string& Link, std::string& Next)
         Destination.replace(0, 4, "\\\\?\\");
     if (Destination.empty())
         return false;
-    Next = (Data.Flags & SYMLINK_FLAG_RELATIVE) != 0 ? Link.substr(0, DirectoryPartLength(Link)) + Destination : Destination;
+    Next = (Data.Flags & SYMLINK_FLAG_RELATIVE) != 0 ? DirectoryPart(Link) + Destination : Destination;
     return true;
 }
 
@@ -237,7 +237,7 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
 
 TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& Temporary)
 {
-    const std::string Directory = Target.Path.substr(0, DirectoryPartLength(Target.Path));
+    const std::string Directory = DirectoryPart(Target.Path);
     const DWORD Attributes = Target.Mode != 0 ? Target.Mode : FILE_ATTRIBUTE_NORMAL;
     return MakeUnderTemporaryName(Directory, Temporary.Name, [&](const std::string& Name) {
         // Shared for deletion only, so that an interrupted run can remove it while it is open.
