@@ -129,9 +129,9 @@ TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary
 // The error a file's creation meets where its name is taken already.
 extern const TSystemError NameTaken;
 
-// Calls Make with one name for a temporary file in Directory after another,
-// until it makes the file (0 from Make; Name is then the name it took) or
-// fails for another reason than NameTaken, which is then the result.
+// Calls Make with one name for a temporary file in Directory after another
+// while it fails with NameTaken, and gives its last result; where that is 0,
+// Make made the file and Name is the name it took.
 TSystemError MakeUnderTemporaryName(const std::string& Directory, std::string& Name,
                                     const std::function<TSystemError(const std::string&)>& Make);
 
