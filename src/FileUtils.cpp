@@ -88,6 +88,11 @@ std::size_t DirectoryPartLength(const std::string& Name)
     return 0;
 }
 
+std::string DirectoryPart(const std::string& Name)
+{
+    return Name.substr(0, DirectoryPartLength(Name));
+}
+
 std::vector<std::string> FindFiles(const std::string& Mask, bool IncludeSubdirs)
 {
     const std::size_t DirectoryLength = DirectoryPartLength(Mask);

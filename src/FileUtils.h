@@ -114,6 +114,8 @@ inline std::string_view TakeZeroEndedRun(std::string_view Buffer, int32_t& Pos, 
 
 // Length of the directory part of Name: up to and including its last separator.
 std::size_t DirectoryPartLength(const std::string& Name);
+// That directory part itself ("" for a name without one).
+std::string DirectoryPart(const std::string& Name);
 
 // The files matching Mask, each as the mask's directory part plus its name;
 // directories and system files are left out. With IncludeSubdirs, the

@@ -32,8 +32,9 @@ void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std:
 {
     if (!Handler.ReadFile(InputName))
         return;
-    // A listing written over its own input would destroy the only copy.
-    if (!OutputName.empty() && SameFile(InputName, OutputName)) {
+    // A listing written over its own input would destroy the only copy. The
+    // listing, often not there yet, is looked up first.
+    if (!OutputName.empty() && SameFile(OutputName, InputName)) {
         Out << "Error: listing would overwrite the input file, skipped.\n";
         return;
     }

@@ -39,12 +39,20 @@ std::string FollowLinks(const std::string& Name)
     return Path;
 }
 
-std::string TemporaryName(const std::string& Directory, unsigned Attempt)
+TSystemError MakeUnderTemporaryName(const std::string& Directory, std::string& Name,
+                                    const std::function<TSystemError(const std::string&)>& Make)
 {
     // Drawn once: runs side by side in one folder start far apart, and a
     // clash only costs another attempt.
     static const unsigned Base = std::random_device()();
-    return Directory + ".lystrel-" + std::to_string(Base + Attempt) + ".tmp";
+    for (unsigned Attempt = 0;; ++Attempt) {
+        const std::string Tried = Directory + ".lystrel-" + std::to_string(Base + Attempt) + ".tmp";
+        const TSystemError Error = Make(Tried);
+        if (Error == 0)
+            Name = Tried;
+        if (Error != NameTaken)
+            return Error;
+    }
 }
 
 TInterruptName InterruptName;

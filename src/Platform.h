@@ -3,10 +3,11 @@
 // per platform is chosen by the build (PlatformPosix.cpp, PlatformWin32.cpp),
 // holding only system calls; what every platform does alike over them is
 // written once, in Platform.cpp (NativePath, ReadToSize, FollowLinks,
-// TemporaryName, RemoveOnInterrupt). Nothing else depends on the system.
+// MakeUnderTemporaryName, RemoveOnInterrupt). Nothing else depends on the system.
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -125,8 +126,14 @@ TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& T
 // nothing for one that has a name.
 TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary);
 
-// The name the Attempt-th try at a temporary file in Directory takes.
-std::string TemporaryName(const std::string& Directory, unsigned Attempt);
+// The error a file's creation meets where its name is taken already.
+extern const TSystemError NameTaken;
+
+// Calls Make with one name for a temporary file in Directory after another
+// while it fails with NameTaken, and gives its last result; where that is 0,
+// Make made the file and Name is the name it took.
+TSystemError MakeUnderTemporaryName(const std::string& Directory, std::string& Name,
+                                    const std::function<TSystemError(const std::string&)>& Make);
 
 // Puts the closed file From in Target's place, in one step.
 TSystemError RenameOver(const std::string& From, const TWriteTarget& Target);

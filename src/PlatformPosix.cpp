@@ -18,6 +18,7 @@
 const char* const AllEntriesPattern = "*";
 const char NativeSeparator = '/';
 const char ForeignSeparator = '\\';
+const TSystemError NameTaken = EEXIST;
 
 namespace {
 
@@ -244,11 +245,6 @@ TSystemError CloseFile(TFileHandle File)
 
 namespace {
 
-std::string DirectoryOf(const std::string& Path)
-{
-    return Path.substr(0, DirectoryPartLength(Path));
-}
-
 // The old file's owner, group and permission bits on the new one. The owner
 // and group are kept where the process may give them (the owner then first,
 // as a change of owner clears the set-user-ID bit).
@@ -286,7 +282,7 @@ bool NextInLinkChain(const std::string& Link, std::string& Next)
     if (Length <= 0 || static_cast<std::size_t>(Length) == Destination.size())
         return false;
     Destination.resize(static_cast<std::size_t>(Length));
-    Next = Destination[0] == '/' ? Destination : DirectoryOf(Link) + Destination;
+    Next = Destination[0] == '/' ? Destination : DirectoryPart(Link) + Destination;
     return true;
 }
 
@@ -322,7 +318,7 @@ TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& T
 {
     // Private until its permissions are set, when it takes the place of a file.
     const mode_t Mode = Target.Exists ? 0600 : 0666;
-    const std::string Directory = DirectoryOf(Target.Path);
+    const std::string Directory = DirectoryPart(Target.Path);
 #ifdef O_TMPFILE
     // Without a name nothing of it outlives the process, whatever ends it.
     const char* const Folder = Directory.empty() ? "." : Directory.c_str();
@@ -332,17 +328,14 @@ TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& T
         return KeepOwnerAndMode(Target, Unnamed);
     }
 #endif
-    for (unsigned Attempt = 0;; ++Attempt) {
-        const std::string Name = TemporaryName(Directory, Attempt);
+    const TSystemError Error = MakeUnderTemporaryName(Directory, Temporary.Name, [&](const std::string& Name) {
         const int Fd = ::open(Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
-        if (Fd >= 0) {
-            Temporary.Handle = Fd;
-            Temporary.Name = Name;
-            return KeepOwnerAndMode(Target, Fd);
-        }
-        if (errno != EEXIST)
+        if (Fd < 0)
             return static_cast<TSystemError>(errno);
-    }
+        Temporary.Handle = Fd;
+        return TSystemError{0};
+    });
+    return Error != 0 ? Error : KeepOwnerAndMode(Target, static_cast<int>(Temporary.Handle));
 }
 
 TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary)
@@ -350,24 +343,18 @@ TSystemError NameTemporary(const TWriteTarget& Target, TTemporaryFile& Temporary
     if (!Temporary.Name.empty())
         return 0;
     const std::string Open = OpenFiles + std::to_string(Temporary.Handle);
+    const auto LinkAs = [&Open](const std::string& Name) {
+        return ::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : static_cast<TSystemError>(errno);
+    };
     // A new listing takes its own name at once: one step fewer, and as atomic.
     if (!Target.Exists) {
-        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Target.Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        const TSystemError Error = LinkAs(Target.Path);
+        if (Error == 0)
             Temporary.Name = Target.Path;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return static_cast<TSystemError>(errno);
+        if (Error != NameTaken)
+            return Error;
     }
-    for (unsigned Attempt = 0;; ++Attempt) {
-        const std::string Name = TemporaryName(DirectoryOf(Target.Path), Attempt);
-        if (::linkat(AT_FDCWD, Open.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            Temporary.Name = Name;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return static_cast<TSystemError>(errno);
-    }
+    return MakeUnderTemporaryName(DirectoryPart(Target.Path), Temporary.Name, LinkAs);
 }
 
 TSystemError RenameOver(const std::string& From, const TWriteTarget& Target)
@@ -394,6 +381,25 @@ void RemoveFile(const std::string& Name)
     ::unlink(Name.c_str());
 }
 
+namespace {
+
+// What the entry is, links followed. The directory's own record of the kind
+// spares a look at the file, except for a link or where the file system keeps none.
+void SetKind(TDirectoryEntry& Entry, const std::string& Path, unsigned char Type)
+{
+    if (Type == DT_LNK || Type == DT_UNKNOWN) {
+        struct stat Info;
+        if (!StatFollowingLinks(Path, Info)) {
+            Entry.IsSystem = true;
+            return;
+        }
+        Type = S_ISDIR(Info.st_mode) ? DT_DIR : S_ISREG(Info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    Entry.IsDirectory = Type == DT_DIR;
+    Entry.IsSystem = Type != DT_DIR && Type != DT_REG;
+}
+
+} // namespace
 
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
 {
@@ -411,13 +417,7 @@ std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, c
         TDirectoryEntry Entry;
         Entry.Name = Name;
         Entry.IsHidden = Name[0] == '.';
-        struct stat Info;
-        if (!StatFollowingLinks(Directory + Name, Info)) {
-            Entry.IsSystem = true;
-        } else {
-            Entry.IsDirectory = S_ISDIR(Info.st_mode);
-            Entry.IsSystem = !Entry.IsDirectory && !S_ISREG(Info.st_mode);
-        }
+        SetKind(Entry, Directory + Name, Item->d_type);
         Entries.push_back(std::move(Entry));
     }
     ::closedir(Handle);

@@ -16,6 +16,7 @@
 const char* const AllEntriesPattern = "*.*";
 const char NativeSeparator = '\\';
 const char ForeignSeparator = '/';
+const TSystemError NameTaken = ERROR_FILE_EXISTS;
 
 std::string SystemReason(TSystemError Error)
 {
@@ -211,7 +212,7 @@ bool NextInLinkChain(const std::string& Link, std::string& Next)
         Destination.replace(0, 4, "\\\\?\\");
     if (Destination.empty())
         return false;
-    Next = (Data.Flags & SYMLINK_FLAG_RELATIVE) != 0 ? Link.substr(0, DirectoryPartLength(Link)) + Destination : Destination;
+    Next = (Data.Flags & SYMLINK_FLAG_RELATIVE) != 0 ? DirectoryPart(Link) + Destination : Destination;
     return true;
 }
 
@@ -220,7 +221,7 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
     TWriteTarget Target;
     Target.Path = FollowLinks(NativeName);
     BY_HANDLE_FILE_INFORMATION Information;
-    if (!FileExists(Target.Path) || !FileInformation(Target.Path, Information))
+    if (!FileInformation(Target.Path, Information) || (Information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Target;
     Target.Exists = true;
     Target.HasOtherNames = Information.nNumberOfLinks > 1;
@@ -236,21 +237,17 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
 
 TSystemError CreateTemporaryBeside(const TWriteTarget& Target, TTemporaryFile& Temporary)
 {
-    const std::string Directory = Target.Path.substr(0, DirectoryPartLength(Target.Path));
+    const std::string Directory = DirectoryPart(Target.Path);
     const DWORD Attributes = Target.Mode != 0 ? Target.Mode : FILE_ATTRIBUTE_NORMAL;
-    for (unsigned Attempt = 0;; ++Attempt) {
-        const std::string Name = TemporaryName(Directory, Attempt);
+    return MakeUnderTemporaryName(Directory, Temporary.Name, [&](const std::string& Name) {
         // Shared for deletion only, so that an interrupted run can remove it while it is open.
         HANDLE File = ::CreateFileA(Name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     Attributes, nullptr);
-        if (File != INVALID_HANDLE_VALUE) {
-            Temporary.Handle = reinterpret_cast<TFileHandle>(File);
-            Temporary.Name = Name;
-            return 0;
-        }
-        if (::GetLastError() != ERROR_FILE_EXISTS)
-            return ::GetLastError();
-    }
+        if (File == INVALID_HANDLE_VALUE)
+            return static_cast<TSystemError>(::GetLastError());
+        Temporary.Handle = reinterpret_cast<TFileHandle>(File);
+        return TSystemError{0};
+    });
 }
 
 TSystemError NameTemporary(const TWriteTarget&, TTemporaryFile&)

@@ -36,11 +36,9 @@ void TReplacingFile::Commit()
         else
             Replace();
     }
-    if (Failed()) {
-        Discard();
-        throw TRunError(Failure);
-    }
     Discard();
+    if (Failed())
+        throw TRunError(Failure);
 }
 
 void TReplacingFile::Fail(TSystemError Error)

@@ -17,7 +17,6 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from selenium import webdriver
@@ -189,7 +188,7 @@ class RunTest(unittest.TestCase):
             (['/l', 'my game.amos'], {'my game.amos': example}),
             (['game.txt'], {'game.txt': example}),
             # The listing's name is taken by a folder: the run ends with status 1.
-            (['game.amos', ], {'game.amos': example, 'game.txt/keep': b''}),
+            (['game.amos'], {'game.amos': example, 'game.txt/keep': b''}),
             (['/r', '*.amos'], {'a.amos': example, 'b.amos': b'AMOS', 'c.txt': b'x'}),
         ])
 

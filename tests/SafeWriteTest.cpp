@@ -254,10 +254,9 @@ TEST_F(SafeWrite, PrivateListingOfAnotherAccountStaysPrivate)
 // Every name in Folder and its subfolder "sub", as "name" and "sub/name".
 std::set<std::string> NamesWithSub(const TTempDir& Folder)
 {
-    std::set<std::string> Result;
-    for (const std::string Sub : {"", "sub/"})
-        for (const fs::directory_entry& Entry : fs::directory_iterator(Folder / Sub))
-            Result.insert(Sub + Entry.path().filename().string());
+    std::set<std::string> Result = Folder.Names();
+    for (const std::string& Name : Folder.Names("sub"))
+        Result.insert("sub/" + Name);
     return Result;
 }
 
@@ -465,7 +464,6 @@ TEST_F(SafeWrite, ClosedStandardOutputEndsTheRunBySigpipeWithoutATemporaryFile)
     }
 }
 
-// Whoever looks at the listing while it is replaced finds the old one or the new one, never a part.
 // What a file cannot replace is left alone: a link to a FIFO is replaced
 // itself, and a link to a folder is refused as a direct write is.
 TEST_F(SafeWrite, LinksToWhatIsNoFileLeaveItAlone)
@@ -490,6 +488,7 @@ TEST_F(SafeWrite, LinksToWhatIsNoFileLeaveItAlone)
     EXPECT_TRUE(fs::is_empty(Dir / "folder"));
 }
 
+// Whoever looks at the listing while it is replaced finds the old one or the new one, never a part.
 TEST_F(SafeWrite, ListingIsAlwaysTheOldOrTheNewOneWhole)
 {
     WriteBytes(Dir / "game.amos", LargeInput());

@@ -206,15 +206,6 @@ TEST_F(Windows, SubfolderSearchSkipsHiddenSystemAndDotFolders)
     EXPECT_EQ(Names, (std::vector<std::string>{Folder + "top.amos", Folder + "open\\a.amos"}));
 }
 
-// The names in the test's folder, in order.
-std::set<std::string> FolderNames(const TTempDir& Folder)
-{
-    std::set<std::string> Names;
-    for (const fs::directory_entry& Entry : fs::directory_iterator(Folder.Path))
-        Names.insert(Entry.path().filename().string());
-    return Names;
-}
-
 const std::string OldListing = "an earlier listing\r\n";
 
 // The read-only attribute refuses the listing as it refuses a direct write:
@@ -231,7 +222,7 @@ TEST_F(Windows, ReadOnlyListingIsRefusedWithTheSystemsReason)
     EXPECT_EQ(Result.Stdout, "");
     EXPECT_EQ(Result.Stderr, "Lystrel: cannot write \"game.txt\": " + SystemReason(ERROR_ACCESS_DENIED) + "\n");
     EXPECT_EQ(Read("game.txt"), OldListing);
-    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
 }
 
 // A replaced listing keeps what the old file carried: here its hidden attribute.
@@ -244,7 +235,7 @@ TEST_F(Windows, ReplacedListingKeepsItsAttributes)
     EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
     EXPECT_EQ(Read("game.txt"), PlainListing);
     EXPECT_NE(::GetFileAttributesA((Dir / "game.txt").string().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
 }
 
 // Rewritten in place, hidden as it was.
@@ -258,7 +249,7 @@ TEST_F(Windows, HardLinkedListingIsRewrittenUnderEveryName)
     EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
     EXPECT_EQ(Read("game.txt"), PlainListing);
     EXPECT_EQ(Read("earlier.txt"), PlainListing);
-    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"earlier.txt", "game.amos", "game.txt"}));
 }
 
 TEST_F(Windows, SymbolicLinksAreFollowedToTheirFilesAndKept)
@@ -274,7 +265,7 @@ TEST_F(Windows, SymbolicLinksAreFollowedToTheirFilesAndKept)
     EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
     EXPECT_NE(::GetFileAttributesA((Dir / "game.txt").string().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     EXPECT_EQ(Read("sub\\real.txt"), PlainListing);
-    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt", "sub"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt", "sub"}));
 
     // A dangling link gets its file, in the folder the link names.
     Write("new.amos");
@@ -300,7 +291,7 @@ TEST_F(Windows, CtrlBreakLeavesOnlyTheInputAndTheEarlierListing)
     TRunResult Result = RunProgramInGroup({"game.amos"}, Dir.Path, [&](unsigned long ProcessId) {
         // The temporary file is there once the listing is being written.
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (FolderNames(Dir).size() < 3 && std::chrono::steady_clock::now() < Deadline) {
+        while (Dir.Names().size() < 3 && std::chrono::steady_clock::now() < Deadline) {
         }
         Sent = ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, ProcessId) != 0;
         SendError = ::GetLastError();
@@ -309,7 +300,7 @@ TEST_F(Windows, CtrlBreakLeavesOnlyTheInputAndTheEarlierListing)
         GTEST_SKIP() << "no console control event can be sent here (error " << SendError << ")";
     EXPECT_EQ(static_cast<DWORD>(Result.ExitStatus), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
     EXPECT_EQ(Read("game.txt"), OldListing);
-    EXPECT_EQ(FolderNames(Dir), (std::set<std::string>{"game.amos", "game.txt"}));
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
 }
 
 } // namespace
