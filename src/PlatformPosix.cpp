@@ -4,6 +4,7 @@
 #include "FileUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -63,10 +64,19 @@ bool WildcardMatch(const std::string& Name, const std::string& Pattern)
     return P == Pattern.size();
 }
 
+// While set, an interruption only records its signal, which
+// ReleaseInterrupts then acts on: holding costs no system call.
+volatile std::sig_atomic_t Holding = 0;
+volatile std::sig_atomic_t HeldSignal = 0;
+
 // Ends the run as the signal would have ended it, without the temporary file.
 // Only calls a signal handler may make.
 void RemoveTemporaryAndEnd(int Signal)
 {
+    if (Holding) {
+        HeldSignal = Signal;
+        return;
+    }
     if (InterruptName.Set)
         ::unlink(InterruptName.Path);
     ::signal(Signal, SIG_DFL);
@@ -105,14 +115,17 @@ void InitPlatform()
 
 void HoldInterrupts()
 {
-    const sigset_t Set = InterruptSet();
-    ::sigprocmask(SIG_BLOCK, &Set, nullptr);
+    Holding = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void ReleaseInterrupts()
 {
-    const sigset_t Set = InterruptSet();
-    ::sigprocmask(SIG_UNBLOCK, &Set, nullptr);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    Holding = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (HeldSignal != 0)
+        RemoveTemporaryAndEnd(HeldSignal);
 }
 
 std::string ProcessCommandLine(int ArgC, char** ArgV)
@@ -289,9 +302,16 @@ bool NextInLinkChain(const std::string& Link, std::string& Next)
 TWriteTarget FindWriteTarget(const std::string& NativeName)
 {
     TWriteTarget Target;
-    Target.Path = FollowLinks(NativeName);
     struct stat Info;
-    if (::stat(Target.Path.c_str(), &Info) != 0) {
+    // The name's own look tells all unless it is a link: most listings are
+    // plain files or new.
+    int Looked = ::lstat(NativeName.c_str(), &Info);
+    Target.Path = NativeName;
+    if (Looked == 0 && S_ISLNK(Info.st_mode)) {
+        Target.Path = FollowLinks(NativeName);
+        Looked = ::stat(Target.Path.c_str(), &Info);
+    }
+    if (Looked != 0) {
         // Missing is what a new file is; anything else stops a direct write too.
         if (errno != ENOENT)
             Target.Refusal = static_cast<TSystemError>(errno);
