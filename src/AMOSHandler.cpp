@@ -58,7 +58,14 @@ void TAMOSHandler::BuildCodeTable()
     LineRoom = ::LineRoom(LongestText);
     KeywordTexts.clear();
     KeywordTexts.reserve(Room);
-    CodeTable.assign(CoreCodeCount, TCodeEntry{});
+    // A code's rules, for both of the decoder's cursors, from its kind.
+    const auto SetRules = [](TCodeEntry& Entry, TCodeKind Kind) {
+        Entry.Rules[TLineDecoder<TEdgeCursor>::RuleSlot] = TLineDecoder<TEdgeCursor>::RuleAddress(Kind);
+        Entry.Rules[TLineDecoder<TInsideCursor>::RuleSlot] = TLineDecoder<TInsideCursor>::RuleAddress(Kind);
+    };
+    TCodeEntry Unlisted;
+    SetRules(Unlisted, KindUnlisted);
+    CodeTable.assign(CoreCodeCount, Unlisted);
     for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
         const TAMOSToken& Token = Tokens[Index];
         const bool FirstForCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
@@ -68,15 +75,17 @@ void TAMOSHandler::BuildCodeTable()
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
         const TCodeKind Kind = Token.Text.empty() ? KindUnlisted : Token.Text.size() <= ShortCopy ? KindKeyword : KindLongKeyword;
-        CodeTable[static_cast<std::size_t>(Token.ID)]
-            = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), Kind, Token.Increment, Token.SkipBytes};
+        TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token.ID)];
+        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), Token.Increment, Token.SkipBytes};
+        SetRules(Code, Kind);
         KeywordTexts += Token.Text;
     }
     KeywordTexts.append(ShortCopy, '\0');
     // The decoder's own codes keep the dictionary's text, which only comments use.
     for (const auto& Entry : DecoderCodes) {
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Entry.Code)];
-        Code = TCodeEntry{Code.Text, Code.Size, Entry.Kind, 0, 0};
+        Code = TCodeEntry{Code.Text, Code.Size, 0, 0};
+        SetRules(Code, Entry.Kind);
     }
 }
 

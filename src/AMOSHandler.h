@@ -62,9 +62,12 @@ private:
     struct TCodeEntry {
         const char* Text = nullptr;
         uint32_t Size = 0;
-        uint8_t Kind = 0;
         uint8_t Increment = 0;
         uint8_t SkipBytes = 0;
+        // The rule that decodes the code, one for each of the line decoder's
+        // cursors, so that a token's rule is found in its own entry. Kept
+        // untyped here: the rules' type is the decoder's own.
+        void (*Rules[2])() = {};
     };
 
     // Decodes the listing into Listing (one of the listing sinks).

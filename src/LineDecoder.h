@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -73,6 +74,10 @@ public:
     // line's stated length or its end, then the trimmed and, with Reformat,
     // tidied text. Gives the end of the text; In is left where the line ends.
     static char* Decode(TAMOSHandler& Handler, TCursor& In, char* Out);
+    // Which of a code entry's rules are this decoder's.
+    static constexpr int RuleSlot = std::is_same<TCursor, TInsideCursor>::value ? 1 : 0;
+    // The rule for a kind of code, untyped as a code's entry keeps it.
+    static void (*RuleAddress(TCodeKind Kind))() { return reinterpret_cast<void (*)()>(Rules[Kind]); }
 
 private:
     using TCodeEntry = TAMOSHandler::TCodeEntry;
@@ -98,7 +103,8 @@ private:
         if (Left <= 0)
             return Stop(Line, In, Out);
         const int32_t Code = In.WordBE();
-        return Rules[Line.Table[Code].Kind](Line, In, Out, Left - 1, Code);
+        const TRule Rule = reinterpret_cast<TRule>(Line.Table[Code].Rules[RuleSlot]);
+        return Rule(Line, In, Out, Left - 1, Code);
     }
     static char* Stop(TLine& Line, TCursor In, char* Out)
     {
