@@ -256,7 +256,7 @@ std::string_view TAMOSHandler::DecodeLine()
 
 // ---------------------------------------------------------------- line decoder
 
-std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
+inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
 {
     const char* End;
     if (ReadPos >= 1 && ReadPos <= LastInside) {
@@ -265,14 +265,20 @@ std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
         End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
         ReadPos = static_cast<int32_t>(In.At - Base);
     } else {
-        TEdgeReading Reading{Data, ReadPos, {}};
-        TEdgeCursor In{&Reading};
-        End = TLineDecoder<TEdgeCursor>::Decode(*this, In, Text);
-        ReadPos = Reading.Pos;
+        End = DecodeLineAtEdge(Text);
     }
     if (ReadPos >= EndFrom)
         Done = true;
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
+}
+
+char* TAMOSHandler::DecodeLineAtEdge(char* const Text)
+{
+    TEdgeReading Reading{Data, ReadPos, {}};
+    TEdgeCursor In{&Reading};
+    char* const End = TLineDecoder<TEdgeCursor>::Decode(*this, In, Text);
+    ReadPos = Reading.Pos;
+    return End;
 }
 
 char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out)

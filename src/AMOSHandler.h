@@ -84,6 +84,10 @@ private:
     // Line, in the block's room; its indentation and text go at Text, behind
     // what the caller put in front (the line number). Gives the whole line.
     std::string_view DecodeLineAt(char* Line, char* Text);
+    // DecodeLineAt's way for a line near the end of the source, kept apart
+    // so that the way for the others is small enough to go inline into the
+    // loop over the lines: gives the end of the text.
+    char* DecodeLineAtEdge(char* Text);
     // A keyword without a dictionary text, named by the token table or
     // unknown, written at Out; the line's text so far begins at Text.
     char* DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out);

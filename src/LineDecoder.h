@@ -141,8 +141,10 @@ private:
     static char* FinishLine(const TLine& Line, char* End, char* Place);
 };
 
+// Inline, as DecodeLineAt is: a line's start and end then join the loop over
+// the lines, which keeps their state in registers from one line to the next.
 template <class TCursor>
-char* TLineDecoder<TCursor>::Decode(TAMOSHandler& Handler, TCursor& In, char* Out)
+inline char* TLineDecoder<TCursor>::Decode(TAMOSHandler& Handler, TCursor& In, char* Out)
 {
     const int32_t StartPos = Handler.ReadPos;
     const int32_t Length = In.Byte();
