@@ -21,12 +21,6 @@ inline uint64_t ZeroFlags(uint64_t Block)
     return (Block - 0x0101010101010101ull) & ~Block & 0x8080808080808080ull;
 }
 
-// ZeroFlags for the bytes equal to C.
-inline uint64_t ByteFlags(uint64_t Block, unsigned char C)
-{
-    return ZeroFlags(Block ^ (0x0101010101010101ull * C));
-}
-
 // The high bit of each byte of Block equal to C, and of no other.
 inline uint64_t ExactByteFlags(uint64_t Block, unsigned char C)
 {
@@ -36,12 +30,14 @@ inline uint64_t ExactByteFlags(uint64_t Block, unsigned char C)
 }
 
 // The high bit of each byte of Block above Low and below High, and of no
-// other; Low and High at most 127.
+// other; Low below 127, High from 1 to 128. Per byte, the low seven bits plus
+// 127 - Low reach the high bit when above Low, plus 128 - High when not below
+// High; neither sum carries out of its byte.
 inline uint64_t BetweenFlags(uint64_t Block, unsigned Low, unsigned High)
 {
     constexpr uint64_t Ones = 0x0101010101010101ull;
     const uint64_t Low7 = Block & (Ones * 0x7F);
-    return (Ones * (127 + High) - Low7) & ~Block & (Low7 + Ones * (127 - Low)) & (Ones * 0x80);
+    return (Low7 + Ones * (127 - Low)) & ~(Low7 + Ones * (128 - High)) & ~Block & (Ones * 0x80);
 }
 
 // The byte of the lowest flag, which marks the first match: the first byte

@@ -1,7 +1,5 @@
 #include "LineText.h"
 
-#include "ByteBlocks.h"
-
 namespace {
 
 // Whether the space at From[In] stays, To[Out] being where it would go: not

@@ -1,6 +1,7 @@
 #pragma once
 // The listing's text as it is built: the decoded lines one after another in
 // one block, and what is done to a line once complete.
+#include "ByteBlocks.h"
 #include "LineRoom.h"
 
 #include <cstddef>
@@ -65,13 +66,9 @@ inline char* AppendPadded(char* Out, const char* Bytes, std::size_t Size)
 inline char* AppendUpperPadded(char* Out, const char* Bytes, std::size_t Size)
 {
     for (std::size_t At = 0; At < Size; At += 8) {
-        uint64_t Block;
-        std::memcpy(&Block, Bytes + At, 8);
-        // Per byte: the high bit of Lower is set for a to z only (no carry
-        // crosses a byte: each sum stays below 0x100).
-        const uint64_t Low7 = Block & 0x7F7F7F7F7F7F7F7Full;
-        const uint64_t Lower = (Low7 + 0x1F1F1F1F1F1F1F1Full) & ~(Low7 + 0x0505050505050505ull) & ~Block & 0x8080808080808080ull;
-        Block ^= Lower >> 2;
+        uint64_t Block = ByteBlock(Bytes + At);
+        // The high bit of each a to z, moved to 0x20, which makes it a capital.
+        Block ^= BetweenFlags(Block, 'a' - 1, 'z' + 1) >> 2;
         std::memcpy(Out + At, &Block, 8);
     }
     return Out + Size;

@@ -135,17 +135,28 @@ inline std::size_t WriteFloatValue(char* Out, bool Negative, uint32_t Mantissa, 
 // The largest exponent four bytes give: 127 - 64 - 24.
 constexpr int LargestExponent = 39;
 
+// A float constant's four payload bytes hold Mantissa * 2^Exponent: a 24-bit
+// mantissa whose top bit is not always set, then a sign bit and a 7-bit
+// exponent biased by 64 + 24.
+uint32_t PayloadMantissa(const uint8_t Bytes[4])
+{
+    return uint32_t(Bytes[0]) << 16 | uint32_t(Bytes[1]) << 8 | Bytes[2];
+}
+int PayloadExponent(const uint8_t Bytes[4])
+{
+    return (Bytes[3] & 0x7F) - 64 - 24;
+}
+
 } // namespace
 
 float DecodeFloat(const uint8_t Bytes[4])
 {
-    // Mantissa * 2^(Exponent - 64 - 24), built as the float's own bits: the
-    // mantissa normalised to 24 bits always gives a normal float, the exponent
-    // being at most 7 bits.
-    uint32_t Mantissa = uint32_t(Bytes[0]) << 16 | uint32_t(Bytes[1]) << 8 | Bytes[2];
+    // Built as the float's own bits: the mantissa normalised to 24 bits always
+    // gives a normal float, the exponent being at most 7 bits.
+    uint32_t Mantissa = PayloadMantissa(Bytes);
     uint32_t Bits = uint32_t(Bytes[3] & 0x80) << 24;
     if (Mantissa != 0) {
-        int Exponent = (Bytes[3] & 0x7F) - 64 - 24;
+        int Exponent = PayloadExponent(Bytes);
         while ((Mantissa & 0x800000) == 0) {
             Mantissa <<= 1;
             --Exponent;
@@ -159,9 +170,7 @@ float DecodeFloat(const uint8_t Bytes[4])
 
 std::size_t WriteFloat(char* Out, const uint8_t Bytes[4])
 {
-    // Mantissa * 2^(Exponent - 64 - 24), the mantissa's top bit not always set.
-    const uint32_t Mantissa = uint32_t(Bytes[0]) << 16 | uint32_t(Bytes[1]) << 8 | Bytes[2];
-    return WriteFloatValue(Out, (Bytes[3] & 0x80) != 0, Mantissa, (Bytes[3] & 0x7F) - 64 - 24);
+    return WriteFloatValue(Out, (Bytes[3] & 0x80) != 0, PayloadMantissa(Bytes), PayloadExponent(Bytes));
 }
 
 std::string FormatFloat(float Value)

@@ -4,9 +4,6 @@
 #include "AmosBytes.h"
 #include "KeywordTables.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -190,13 +190,10 @@ TDigests ConvertCorpus(const fs::path& Root)
                 CommandLine += Switch + ' ';
             std::ostringstream Screen;
             int Status;
-            try {
+            {
                 TCurrentDir InWork(Work);
-                Status = RunLystrel(CommandLine + Quoted(Name), Screen);
-            } catch (const std::exception& Error) {
-                // As the program ends such a run; the message joins the screen text here.
-                Status = 1;
-                Screen << "Lystrel: " << Error.what() << '\n';
+                // A run's error message joins the screen text here.
+                Status = RunAndReport(CommandLine + Quoted(Name), Screen, Screen);
             }
             const fs::path Listing = fs::path(Work / Name).replace_extension(".txt");
             const bool Written = Listing.filename() != Name && fs::exists(Listing);
