@@ -74,7 +74,11 @@ void TAMOSHandler::BuildCodeTable()
             continue;
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
-        const TCodeKind Kind = Token.Text.empty() ? KindUnlisted : Token.Text.size() <= ShortCopy ? KindKeyword : KindLongKeyword;
+        const bool WithData = Token.Increment != 0 || Token.SkipBytes != 0;
+        const TCodeKind Kind = Token.Text.empty()     ? KindUnlisted
+            : Token.Text.size() > ShortCopy ? KindLongKeyword
+            : WithData                      ? KindKeywordWithData
+                                            : KindKeyword;
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token.ID)];
         Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), Token.Increment, Token.SkipBytes};
         SetRules(Code, Kind);

@@ -67,29 +67,62 @@ struct TInsideCursor {
         return LongBEAt(At - 4);
     }
     void Skip(int32_t Count) { At += Count; }
+    // Stored runs are padded to an even size with any zero at their end, so
+    // the cursor moves past all Count bytes at once: the next token's read
+    // then waits for Count alone. A run with a zero further in is rare, and
+    // takes the way back to just past that zero.
     std::string_view ZeroEndedRun(int32_t Count)
     {
         const char* const Begin = reinterpret_cast<const char*>(At);
-        const int32_t Kept = ZeroOffset(Begin, Count);
-        At += Kept + (Kept < Count ? 1 : 0);
-        return std::string_view(Begin, static_cast<std::size_t>(Kept));
+        At += Count;
+        if (HasZeroBelow(Begin, Count - 1))
+            return ZeroEndedFurtherIn(Begin, Count);
+        const bool EndsInZero = Count > 0 && Begin[Count > 0 ? Count - 1 : 0] == 0;
+        return std::string_view(Begin, static_cast<std::size_t>(Count - EndsInZero));
     }
+
+private:
     static_assert(RunPadding >= 16, "a short run is searched as two blocks of eight bytes");
-    // Offset of the first zero byte among the Count at Bytes, or Count; eight
-    // bytes at a time, the padding making the last block readable. Most
-    // names and strings fit two blocks, which are searched without a branch.
-    static int32_t ZeroOffset(const char* Bytes, int32_t Count)
+    // Whether a zero lies among the first Count bytes at Bytes (none when
+    // Count is below 1); eight bytes at a time, the padding making the last
+    // block readable. Most runs fit two blocks, searched without a branch.
+    static bool HasZeroBelow(const char* Bytes, int32_t Count)
     {
         if (Count <= 16) {
-            const uint64_t First = ZeroFlags(ByteBlock(Bytes)), Second = ZeroFlags(ByteBlock(Bytes + 8));
-            const int32_t Offset = First != 0 ? FirstFlagged(First) : Second != 0 ? 8 + FirstFlagged(Second) : 16;
-            return std::min(Offset, Count);
+            const uint64_t First = ZeroFlags(ByteBlock(Bytes)) & BytesBelow(Count);
+            const uint64_t Second = ZeroFlags(ByteBlock(Bytes + 8)) & BytesBelow(Count - 8);
+            return (First | Second) != 0;
         }
-        for (int32_t At = 0; At < Count; At += 8) {
-            if (const uint64_t Zeros = ZeroFlags(ByteBlock(Bytes + At)))
-                return std::min(At + FirstFlagged(Zeros), Count);
+        int32_t At = 0;
+        for (; At + 8 <= Count; At += 8) {
+            if (ZeroFlags(ByteBlock(Bytes + At)) != 0)
+                return true;
         }
-        return Count;
+        return (ZeroFlags(ByteBlock(Bytes + At)) & BytesBelow(Count - At)) != 0;
+    }
+    // The flags of a block's first Count bytes (all of them from eight on, none below one).
+    static uint64_t BytesBelow(int32_t Count)
+    {
+        static constexpr uint64_t Masks[9] = {0,
+                                              0xFFull,
+                                              0xFFFFull,
+                                              0xFFFFFFull,
+                                              0xFFFFFFFFull,
+                                              0xFFFFFFFFFFull,
+                                              0xFFFFFFFFFFFFull,
+                                              0xFFFFFFFFFFFFFFull,
+                                              ~0ull};
+        return Masks[std::clamp(Count, 0, 8)];
+    }
+    // The run up to its first zero, which lies before its last byte; the
+    // cursor goes to just past that zero.
+    std::string_view ZeroEndedFurtherIn(const char* Begin, int32_t Count)
+    {
+        int32_t Kept = 0;
+        while (Kept < Count && Begin[Kept] != 0)
+            ++Kept;
+        At = reinterpret_cast<const unsigned char*>(Begin) + Kept + 1;
+        return std::string_view(Begin, static_cast<std::size_t>(Kept));
     }
 };
 

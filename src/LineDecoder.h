@@ -18,8 +18,9 @@ namespace {
 // What the line decoder does with a core code.
 enum TCodeKind : uint8_t {
     KindUnlisted, // no dictionary text: the token table's name, or unknown
-    KindKeyword,  // the dictionary's text and inline data
-    KindLongKeyword, // the same, for a text longer than ShortCopy
+    KindKeyword,  // the dictionary's text, no inline data
+    KindKeywordWithData, // the same, and inline data to skip
+    KindLongKeyword, // either, for a text longer than ShortCopy
     KindEndOfLine,
     KindName,
     KindLabel,
@@ -113,6 +114,7 @@ private:
     }
 
     static char* Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* KeywordWithData(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* LongKeyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* EndOfLine(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
@@ -129,9 +131,9 @@ private:
     static char* Comment(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
 
     // The rule for each kind, in the order of TCodeKind.
-    static constexpr TRule Rules[KindCount] = {Unlisted,     Keyword,      LongKeyword, EndOfLine, Name,      Label,     Binary,
-                                               DoubleQuoted, SingleQuoted, Hexadecimal, Decimal,   Float,     Extension, Procedure,
-                                               Comment};
+    static constexpr TRule Rules[KindCount] = {Unlisted, Keyword,  KeywordWithData, LongKeyword, EndOfLine,   Name,
+                                               Label,    Binary,   DoubleQuoted,    SingleQuoted, Hexadecimal, Decimal,
+                                               Float,    Extension, Procedure,      Comment};
 
     // The name or string at the cursor, which moves past it; its words are taken from Left.
     static std::string_view ReadName(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags);
@@ -170,11 +172,20 @@ char* TLineDecoder<TCursor>::FinishLine(const TLine& Line, char* End, char* Plac
     return Place + TidyText(Line.Text, static_cast<std::size_t>(End - Line.Text), Place);
 }
 
-// Keywords, the most common tokens: the dictionary's text, the inline data
-// skipped. A short text is copied as one block, without a call, so that the
-// rule keeps nothing across one.
+// Keywords, the most common tokens: the dictionary's text. A short text is
+// copied as one block, without a call, so that the rule keeps nothing across
+// one. Most keywords have no inline data: the next token is then read from
+// where this one ends, without waiting for the code's entry.
 template <class TCursor>
 char* TLineDecoder<TCursor>::Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+{
+    const TCodeEntry& Entry = Line.Table[Code];
+    std::memcpy(Out, Entry.Text, ShortCopy);
+    return Next(Line, In, Out + Entry.Size, Left);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::KeywordWithData(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     const TCodeEntry& Entry = Line.Table[Code];
     std::memcpy(Out, Entry.Text, ShortCopy);
