@@ -101,12 +101,25 @@ private:
     // The next token, while the line has words left.
     static char* Next(TLine& Line, TCursor In, char* Out, int32_t Left)
     {
+        if (Left <= 1)
+            return LastWord(Line, In, Out, Left);
+        const int32_t Code = In.WordBE();
+        return RuleOf(Line, Code)(Line, In, Out, Left - 1, Code);
+    }
+    // The line's last word is nearly always the code that ends it, which is
+    // told from the count of words left rather than by the code's rule: a
+    // test on a count in a register is settled sooner than a jump through
+    // the table when the end of a line comes unforeseen.
+    static char* LastWord(TLine& Line, TCursor In, char* Out, int32_t Left)
+    {
         if (Left <= 0)
             return Stop(Line, In, Out);
         const int32_t Code = In.WordBE();
-        const TRule Rule = reinterpret_cast<TRule>(Line.Table[Code].Rules[RuleSlot]);
-        return Rule(Line, In, Out, Left - 1, Code);
+        if (Code == 0)
+            return Stop(Line, In, Out);
+        return RuleOf(Line, Code)(Line, In, Out, 0, Code);
     }
+    static TRule RuleOf(const TLine& Line, int32_t Code) { return reinterpret_cast<TRule>(Line.Table[Code].Rules[RuleSlot]); }
     static char* Stop(TLine& Line, TCursor In, char* Out)
     {
         Line.End = In;

@@ -298,6 +298,8 @@ TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
         {"inline data past the end", Mixed + Word(0x0301) + Word(0x0290) + Bytes({0})},
         {"a float cut in two", Mixed + Word(0x0401) + Float({1, 2, 3, 0x41}).substr(0, 4)},
         {"length byte larger than the record", Bytes({255, 1}) + Word(0x0BAE) + Name(0x0006, "x")},
+        {"stated lengths that end on a token and past a zero code",
+         Bytes({2, 1}) + Word(0x0BAE) + Bytes({4, 1}) + Word(0x0BAE) + Word(0) + Word(0x0BAE) + Mixed},
     };
     for (const auto& Case : Cases) {
         for (bool Reformat : {false, true}) {

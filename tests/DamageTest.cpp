@@ -200,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A length of 0 or 1 word holds no token: the line is empty and the next one follows.
         TRecordCase{"LengthZero", Bytes({0, 1}) + PrintOne, {"", "Print 1"}},
         TRecordCase{"LengthOne", Bytes({1, 1}) + PrintOne, {"", "Print 1"}},
+        // The stated length ends the line on its last token; a zero code
+        // before it ends the line there, and the next record follows the zero.
+        TRecordCase{"LengthEndsOnAToken", Bytes({2, 1}) + Word(0x0476) + PrintOne, {"Print", "Print 1"}},
+        TRecordCase{"ZeroCodeBeforeTheEnd", Bytes({9, 1}) + Word(0x0476) + Word(0) + PrintOne, {"Print", "Print 1"}},
         // A length past the data: the zero code read past the end closes the line.
         TRecordCase{"LengthPastTheData", Bytes({0xFF, 1}) + Word(0x0476) + Decimal(1), {"Print 1"}},
         // Names, strings and comments cut off inside their text keep what is there.
