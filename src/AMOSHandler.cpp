@@ -219,24 +219,37 @@ void TAMOSHandler::Detokenize(TSink& Listing)
 {
     Done = false;
     Lines.Clear();
-    TLineNumber Number;
+    Number = TLineNumber();
     PrepareLines();
+    // Lines that no one takes one by one are decoded in runs, where each
+    // line's end goes straight on to the next line's start.
+    const bool InRuns = !TSink::TakesLines && !Verbose;
     do {
         char* const Line = Lines.Tail();
-        const std::string_view Text = DecodeLineAt(Line, LineNumbers ? Number.Write(Line) : Line);
-        Listing.Add(Text);
-        if (Verbose)
-            Out << Text << '\n';
-        Lines.Keep(Line + Text.size());
+        char* const Front = LineNumbers ? Number.Write(Line) : Line;
+        if (InRuns && IsInside(ReadPos)) {
+            DecodeRunAt(Front);
+        } else {
+            const std::string_view Text = DecodeLineAt(Line, Front);
+            Listing.Add(Text);
+            if (Verbose)
+                Out << Text << '\n';
+            KeepLine(Line + Text.size());
+        }
         if (Lines.Full()) {
             Listing.AddBytes(Lines.View());
             Lines.Clear();
         }
-        if (LineNumbers)
-            Number.Next();
     } while (!Done);
     Listing.AddBytes(Lines.View());
     Lines.Clear();
+}
+
+void TAMOSHandler::KeepLine(char* const End)
+{
+    Lines.Keep(End);
+    if (LineNumbers)
+        Number.Next();
 }
 
 void TAMOSHandler::PrepareLines()
@@ -263,17 +276,22 @@ std::string_view TAMOSHandler::DecodeLine()
 inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
 {
     const char* End;
-    if (ReadPos >= 1 && ReadPos <= LastInside) {
-        const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
-        TInsideCursor In{Base + ReadPos};
+    if (IsInside(ReadPos)) {
+        TInsideCursor In{InsideAt(ReadPos)};
         End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
-        ReadPos = static_cast<int32_t>(In.At - Base);
+        ReadPos = static_cast<int32_t>(PositionOf(In));
     } else {
         End = DecodeLineAtEdge(Text);
     }
-    if (ReadPos >= EndFrom)
-        Done = true;
+    NoteLineEnd(ReadPos);
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
+}
+
+void TAMOSHandler::DecodeRunAt(char* const Text)
+{
+    TInsideCursor In{InsideAt(ReadPos)};
+    TLineDecoder<TInsideCursor>::DecodeRun(*this, In, Text);
+    ReadPos = static_cast<int32_t>(PositionOf(In));
 }
 
 char* TAMOSHandler::DecodeLineAtEdge(char* const Text)

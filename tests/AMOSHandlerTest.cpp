@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -442,6 +443,56 @@ TEST(SaveFile, WritesEveryLineWithCrLf)
     // The old, longer content is replaced, not appended to.
     EXPECT_EQ(ReadBytes(Listing), "Cls\r\n\r\n  \"\xE9t\xE9\"\r\n\rSTART:\r\n");
     EXPECT_EQ(Out.str(), "");
+}
+
+// Where two long texts first part, with a few bytes of each from there; empty
+// when they are the same. Printing both whole would swamp the report.
+std::string FirstDifference(const std::string& Got, const std::string& Expected)
+{
+    const auto Parting = std::mismatch(Got.begin(), Got.end(), Expected.begin(), Expected.end());
+    if (Parting.first == Got.end() && Parting.second == Expected.end())
+        return "";
+    const std::size_t At = static_cast<std::size_t>(Parting.first - Got.begin());
+    return "at byte " + std::to_string(At) + ": \"" + Got.substr(At, 40) + "\" instead of \"" + Expected.substr(At, 40) + "\"";
+}
+
+// A listing file is written from runs of lines that go straight from one
+// line's end to the next line's start; it must hold the very lines that are
+// decoded one by one, across blocks of the listing, the end of the runs near
+// the end of the source, line numbers, tidying and a break on error.
+TEST(SaveFile, HoldsTheLinesDecodedOneByOne)
+{
+    using namespace Amos;
+    std::string Source;
+    for (int I = 0; Source.size() < (3 << 20); ++I) {
+        Source += Line(Word(0x0476) + Name(0x0006, std::string(1 + I % 20, 'a' + I % 26), I % 4) + Word(0x0054)
+                           + Decimal(I) + Word(0x005C) + Text(0x0026, " x , ( y  "),
+                       1 + I % 7)
+            + Line(Text(0x064A, std::string(I % 90, 'n') + "  ") + Word(0x0000) + Word(Cls))
+            + Line(Bytes({3, 1}) + Word(Cls) + Word(Cls), 2);
+        // Unknown once, far inside: where a break on error ends the listing.
+        if (I == 5000)
+            Source += Line(Word(Unknown));
+    }
+    TTempDir Dir;
+    const std::string Listing = (Dir / "big.txt").string();
+    for (int Options = 0; Options < 8; ++Options) {
+        std::ostringstream FileOut, LinesOut;
+        TAMOSHandler ToFile(FileOut), OneByOne(LinesOut);
+        for (TAMOSHandler* Handler : {&ToFile, &OneByOne}) {
+            Handler->GenerateTokenTable();
+            Handler->Reformat = Options & 1;
+            Handler->LineNumbers = Options & 2;
+            Handler->BreakOnError = Options & 4;
+            ASSERT_TRUE(Handler->ReadSource("big.amos", File(Source)));
+        }
+        EXPECT_TRUE(ToFile.SaveFile(Listing));
+        std::string Expected;
+        for (const std::string& Text : OneByOne.Detokenize())
+            Expected += Text + "\r\n";
+        EXPECT_EQ(FirstDifference(ReadBytes(Listing), Expected), "") << "options " << Options;
+        EXPECT_EQ(FileOut.str(), LinesOut.str()) << "options " << Options;
+    }
 }
 
 TEST(SaveFile, EmptyNameWritesNothing)
