@@ -219,37 +219,24 @@ void TAMOSHandler::Detokenize(TSink& Listing)
 {
     Done = false;
     Lines.Clear();
-    Number = TLineNumber();
+    TLineNumber Number;
     PrepareLines();
-    // Lines that no one takes one by one are decoded in runs, where each
-    // line's end goes straight on to the next line's start.
-    const bool InRuns = !TSink::TakesLines && !Verbose;
     do {
         char* const Line = Lines.Tail();
-        char* const Front = LineNumbers ? Number.Write(Line) : Line;
-        if (InRuns && IsInside(ReadPos)) {
-            DecodeRunAt(Front);
-        } else {
-            const std::string_view Text = DecodeLineAt(Line, Front);
-            Listing.Add(Text);
-            if (Verbose)
-                Out << Text << '\n';
-            KeepLine(Line + Text.size());
-        }
+        const std::string_view Text = DecodeLineAt(Line, LineNumbers ? Number.Write(Line) : Line);
+        Listing.Add(Text);
+        if (Verbose)
+            Out << Text << '\n';
+        Lines.Keep(Line + Text.size());
         if (Lines.Full()) {
             Listing.AddBytes(Lines.View());
             Lines.Clear();
         }
+        if (LineNumbers)
+            Number.Next();
     } while (!Done);
     Listing.AddBytes(Lines.View());
     Lines.Clear();
-}
-
-void TAMOSHandler::KeepLine(char* const End)
-{
-    Lines.Keep(End);
-    if (LineNumbers)
-        Number.Next();
 }
 
 void TAMOSHandler::PrepareLines()
@@ -276,22 +263,17 @@ std::string_view TAMOSHandler::DecodeLine()
 inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
 {
     const char* End;
-    if (IsInside(ReadPos)) {
-        TInsideCursor In{InsideAt(ReadPos)};
+    if (ReadPos >= 1 && ReadPos <= LastInside) {
+        const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
+        TInsideCursor In{Base + ReadPos};
         End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
-        ReadPos = static_cast<int32_t>(PositionOf(In));
+        ReadPos = static_cast<int32_t>(In.At - Base);
     } else {
         End = DecodeLineAtEdge(Text);
     }
-    NoteLineEnd(ReadPos);
+    if (ReadPos >= EndFrom)
+        Done = true;
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
-}
-
-void TAMOSHandler::DecodeRunAt(char* const Text)
-{
-    TInsideCursor In{InsideAt(ReadPos)};
-    TLineDecoder<TInsideCursor>::DecodeRun(*this, In, Text);
-    ReadPos = static_cast<int32_t>(PositionOf(In));
 }
 
 char* TAMOSHandler::DecodeLineAtEdge(char* const Text)

@@ -84,24 +84,6 @@ private:
     // Line, in the block's room; its indentation and text go at Text, behind
     // what the caller put in front (the line number). Gives the whole line.
     std::string_view DecodeLineAt(char* Line, char* Text);
-    // Keeps the line in the block's room that ends at End, with its line end,
-    // and counts the line number on.
-    void KeepLine(char* End);
-    // The listing ends with the line that ends at Pos, from EndFrom on.
-    void NoteLineEnd(int64_t Pos)
-    {
-        if (Pos >= EndFrom)
-            Done = true;
-    }
-    // Decodes the run of lines from ReadPos, which lies inside the source,
-    // keeping them in the block; Text is where the first one's indentation goes.
-    void DecodeRunAt(char* Text);
-    // Whether a line at Pos lies wholly inside the source, where the decoder
-    // reads without checks; the place of position Pos there, and back.
-    bool IsInside(int64_t Pos) const { return Pos >= 1 && Pos <= LastInside; }
-    const unsigned char* InsideAt(int64_t Pos) const { return reinterpret_cast<const unsigned char*>(Data.data()) - 1 + Pos; }
-    template <class TCursor>
-    int64_t PositionOf(const TCursor& In) const { return In.At - InsideAt(0); }
     // DecodeLineAt's way for a line near the end of the source, kept apart
     // so that the way for the others is small enough to go inline into the
     // loop over the lines: gives the end of the text.
@@ -140,6 +122,4 @@ private:
     // What one line's text may take at most, padding included.
     std::size_t LineRoom = 0;
     TLineBlock Lines;
-    // The next line's number.
-    TLineNumber Number;
 };

@@ -75,16 +75,8 @@ public:
     // line's stated length or its end, then the trimmed and, with Reformat,
     // tidied text. Gives the end of the text; In is left where the line ends.
     static char* Decode(TAMOSHandler& Handler, TCursor& In, char* Out);
-    // Decodes the lines from In on into the handler's block, each kept with
-    // its line end and number, while they lie inside the source and the
-    // block has room: one line's end goes straight on to the next line's
-    // start. Out is where the first line's indentation goes; In is left
-    // where the last line ends.
-    static void DecodeRun(TAMOSHandler& Handler, TCursor& In, char* Out);
     // Which of a code entry's rules are this decoder's.
     static constexpr int RuleSlot = std::is_same<TCursor, TInsideCursor>::value ? 1 : 0;
-    // Runs of lines are read inside the source only.
-    static constexpr bool InsideRuns = std::is_same<TCursor, TInsideCursor>::value;
     // The rule for a kind of code, untyped as a code's entry keeps it.
     static void (*RuleAddress(TCodeKind Kind))() { return reinterpret_cast<void (*)()>(Rules[Kind]); }
 
@@ -100,10 +92,6 @@ private:
         const char* Text;
         // Where the cursor stands once the line has ended.
         TCursor End;
-        // Where the line's trimmed text goes, and whether its end starts the
-        // next line (the lines of a run).
-        char* Place;
-        bool InRun;
     };
     // A token's rule: the code has been read, Left words of the line are
     // left. Gives the end of the line's text. A rule returns only what its
@@ -135,20 +123,8 @@ private:
     static char* Stop(TLine& Line, TCursor In, char* Out)
     {
         Line.End = In;
-        if constexpr (InsideRuns) {
-            if (Line.InRun)
-                return NextInRun(Line, In, Out);
-        }
         return Out;
     }
-    // Keeps the line that ended at Out and starts the next one, while the
-    // run goes on; gives null once it has ended.
-    static char* NextInRun(TLine& Line, TCursor In, char* Out);
-    // The state of the line at In, the handler's ReadPos.
-    static TLine FirstLine(TAMOSHandler& Handler, TCursor In, bool InRun);
-    // Starts the line at In, its indentation going to Out: sets the line's
-    // start, text and place and gives the first token's rule its words.
-    static char* StartLine(TLine& Line, TCursor In, char* Out);
 
     static char* Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* KeywordWithData(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
@@ -185,53 +161,17 @@ private:
 template <class TCursor>
 inline char* TLineDecoder<TCursor>::Decode(TAMOSHandler& Handler, TCursor& In, char* Out)
 {
-    TLine Line = FirstLine(Handler, In, false);
-    char* const End = StartLine(Line, In, Out);
-    In = Line.End;
-    return FinishLine(Line, End, Line.Place);
-}
-
-template <class TCursor>
-void TLineDecoder<TCursor>::DecodeRun(TAMOSHandler& Handler, TCursor& In, char* Out)
-{
-    TLine Line = FirstLine(Handler, In, true);
-    StartLine(Line, In, Out);
-    In = Line.End;
-}
-
-template <class TCursor>
-inline typename TLineDecoder<TCursor>::TLine TLineDecoder<TCursor>::FirstLine(TAMOSHandler& Handler, TCursor In, bool InRun)
-{
-    return TLine{Handler, Handler.CodeTable.data(), Handler.ReadPos, std::string_view("\r", Handler.Reformat ? 1 : 0), nullptr, In, nullptr, InRun};
-}
-
-template <class TCursor>
-inline char* TLineDecoder<TCursor>::StartLine(TLine& Line, TCursor In, char* Out)
-{
-    TAMOSHandler& Handler = Line.Handler;
+    const int32_t StartPos = Handler.ReadPos;
     const int32_t Length = In.Byte();
     const int32_t Indentation = In.Byte();
     if (Indentation >= 2)
         Out = AppendBlanks(Out, static_cast<std::size_t>(Indentation - 1));
-    Line.Place = Out;
     char* const Text = Handler.Reformat ? Handler.Lines.Draft() : Out;
-    Line.Text = Text;
+    TLine Line{Handler, Handler.CodeTable.data(), StartPos, std::string_view("\r", Handler.Reformat ? 1 : 0), Text, In};
     // The header is the first word.
-    return Next(Line, In, Text, Length - 1);
-}
-
-template <class TCursor>
-char* TLineDecoder<TCursor>::NextInRun(TLine& Line, TCursor In, char* Out)
-{
-    TAMOSHandler& Handler = Line.Handler;
-    Handler.KeepLine(FinishLine(Line, Out, Line.Place));
-    const int64_t Pos = Handler.PositionOf(In);
-    Handler.NoteLineEnd(Pos);
-    if (Handler.Done || !Handler.IsInside(Pos) || Handler.Lines.Full())
-        return nullptr;
-    Line.StartPos = static_cast<int32_t>(Pos);
-    char* const Front = Handler.Lines.Tail();
-    return StartLine(Line, In, Handler.LineNumbers ? Handler.Number.Write(Front) : Front);
+    char* const End = Next(Line, In, Text, Length - 1);
+    In = Line.End;
+    return FinishLine(Line, End, Out);
 }
 
 template <class TCursor>

@@ -1,8 +1,7 @@
 #pragma once
 // Where the decoded lines go: the listing file, nowhere, or a list in memory.
-// Detokenize gives the listing's bytes (the lines, each followed by CR LF)
-// in blocks, and each line as it is decoded to a sink that takes the lines
-// themselves (TakesLines).
+// Detokenize gives each sink every line as it is decoded, and the listing's
+// bytes (the lines, each followed by CR LF) in blocks.
 #include "ReplacingFile.h"
 
 #include <string>
@@ -12,7 +11,6 @@
 // A listing that goes to its file block by block, never held whole.
 class TListingFile {
 public:
-    static constexpr bool TakesLines = false;
     explicit TListingFile(const std::string& Name) : File(Name) {}
     void Add(std::string_view) {}
     void AddBytes(std::string_view Bytes) { File.Write(Bytes.data(), Bytes.size()); }
@@ -25,7 +23,6 @@ private:
 // The listing of a run that only shows it on the screen.
 class TNoListing {
 public:
-    static constexpr bool TakesLines = false;
     void Add(std::string_view) {}
     void AddBytes(std::string_view) {}
 };
@@ -33,7 +30,6 @@ public:
 // The lines kept in memory, in order.
 class TLineList {
 public:
-    static constexpr bool TakesLines = true;
     void Add(std::string_view Text) { Lines.emplace_back(Text); }
     void AddBytes(std::string_view) {}
 

@@ -456,10 +456,9 @@ std::string FirstDifference(const std::string& Got, const std::string& Expected)
     return "at byte " + std::to_string(At) + ": \"" + Got.substr(At, 40) + "\" instead of \"" + Expected.substr(At, 40) + "\"";
 }
 
-// A listing file is written from runs of lines that go straight from one
-// line's end to the next line's start; it must hold the very lines that are
-// decoded one by one, across blocks of the listing, the end of the runs near
-// the end of the source, line numbers, tidying and a break on error.
+// A listing file is written a block at a time; it must hold the very lines
+// that are decoded one by one, across the blocks, far from and near the end
+// of the source, with line numbers, tidying and a break on error.
 TEST(SaveFile, HoldsTheLinesDecodedOneByOne)
 {
     using namespace Amos;
