@@ -39,11 +39,3 @@ inline uint64_t BetweenFlags(uint64_t Block, unsigned Low, unsigned High)
     const uint64_t Low7 = Block & (Ones * 0x7F);
     return (Low7 + Ones * (127 - Low)) & ~(Low7 + Ones * (128 - High)) & ~Block & (Ones * 0x80);
 }
-
-// The byte of the lowest flag, which marks the first match: the first byte
-// in memory is the lowest in a block.
-inline int32_t FirstFlagged(uint64_t Flags)
-{
-    const uint64_t Lowest = (Flags & (0 - Flags)) >> 7;
-    return static_cast<int32_t>((Lowest * 0x0001020304050607ull) >> 56);
-}

@@ -77,6 +77,8 @@ struct TInsideCursor {
         At += Count;
         if (HasZeroBelow(Begin, Count - 1))
             return ZeroEndedFurtherIn(Begin, Count);
+        // The byte looked at stays inside the run even when it is empty, so
+        // that the test needs no branch.
         const bool EndsInZero = Count > 0 && Begin[Count > 0 ? Count - 1 : 0] == 0;
         return std::string_view(Begin, static_cast<std::size_t>(Count - EndsInZero));
     }
@@ -86,6 +88,8 @@ private:
     // Whether a zero lies among the first Count bytes at Bytes (none when
     // Count is below 1); eight bytes at a time, the padding making the last
     // block readable. Most runs fit two blocks, searched without a branch.
+    // A flag among those bytes means a zero among them: the flags of bytes
+    // that are not zero come only after a zero.
     static bool HasZeroBelow(const char* Bytes, int32_t Count)
     {
         if (Count <= 16) {
