@@ -3,6 +3,7 @@
 #include "AmosBytes.h"
 #include "Converter.h"
 #include "Platform.h"
+#include "ProgramText.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -474,7 +475,7 @@ TEST(SaveFile, HoldsTheLinesDecodedOneByOne)
             Source += Line(Word(Unknown));
     }
     TTempDir Dir;
-    const std::string Listing = (Dir / "big.txt").string();
+    const std::string Path = (Dir / "big.txt").string();
     for (int Options = 0; Options < 8; ++Options) {
         std::ostringstream FileOut, LinesOut;
         TAMOSHandler ToFile(FileOut), OneByOne(LinesOut);
@@ -485,11 +486,8 @@ TEST(SaveFile, HoldsTheLinesDecodedOneByOne)
             Handler->BreakOnError = Options & 4;
             ASSERT_TRUE(Handler->ReadSource("big.amos", File(Source)));
         }
-        EXPECT_TRUE(ToFile.SaveFile(Listing));
-        std::string Expected;
-        for (const std::string& Text : OneByOne.Detokenize())
-            Expected += Text + "\r\n";
-        EXPECT_EQ(FirstDifference(ReadBytes(Listing), Expected), "") << "options " << Options;
+        EXPECT_TRUE(ToFile.SaveFile(Path));
+        EXPECT_EQ(FirstDifference(ReadBytes(Path), Listing(OneByOne.Detokenize())), "") << "options " << Options;
         EXPECT_EQ(FileOut.str(), LinesOut.str()) << "options " << Options;
     }
 }
