@@ -87,8 +87,16 @@ TRunResult RunWith(const std::string& CommandLine, const std::filesystem::path& 
     std::string Line = CommandLine;
     const std::string Program = ProgramPath();
     const std::string Directory = WorkingDirectory.string();
-    if (!::CreateProcessA(Program.c_str(), &Line[0], nullptr, nullptr, TRUE, CreationFlags, nullptr, Directory.c_str(),
-                          &Startup, &Process)) {
+    // Wine now and then fails to start a process under load, with an internal
+    // error: the child never ran, so it is started again.
+    bool Started = false;
+    for (int Attempt = 0; Attempt < 3 && !Started; ++Attempt) {
+        Started = ::CreateProcessA(Program.c_str(), &Line[0], nullptr, nullptr, TRUE, CreationFlags, nullptr, Directory.c_str(),
+                                   &Startup, &Process);
+        if (!Started && ::GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    if (!Started) {
         Result.Stderr = "CreateProcessA failed with error " + std::to_string(::GetLastError());
         return Result;
     }
