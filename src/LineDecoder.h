@@ -181,7 +181,7 @@ char* TLineDecoder<TCursor>::FinishLine(const TLine& Line, char* End, char* Plac
         --End;
     if (Line.Text == Place)
         return End;
-    std::memset(End, 0, TidyBlock);
+    std::memset(End, 0, TidyChunk);
     return Place + TidyText(Line.Text, static_cast<std::size_t>(End - Line.Text), Place);
 }
 

@@ -36,6 +36,49 @@ bool IsApostropheLine(const char* From, std::size_t Size)
     return (IsBlankCode(Last) || Last == '\'') && Trimmed(std::string_view(From, Size)) == "'";
 }
 
+// Whether any space of the chunk at From may go: one before "(-+,", after
+// "," or after another space. A chunk without one is its own tidied text.
+// A loop over the bytes that compilers make a few vector instructions.
+bool MaySpaceGo(const char* From)
+{
+    static_assert(TidyChunk % 8 == 0, "the flags are gathered eight at a time");
+    unsigned char Goes[TidyChunk];
+    for (std::size_t At = 0; At < TidyChunk; ++At) {
+        const unsigned char Before = From[static_cast<std::ptrdiff_t>(At) - 1], After = From[At + 1];
+        // "+", "," and "-" lie at 0, 1 and 2 from "+".
+        const unsigned char FromPlus = static_cast<unsigned char>(After - '+');
+        const bool Tight = (After == '(') | (FromPlus <= 2);
+        Goes[At] = (From[At] == ' ') & (Tight | (Before == ',') | (Before == ' '));
+    }
+    uint64_t Any = 0;
+    for (std::size_t At = 0; At < TidyChunk; At += 8)
+        Any |= ByteBlock(reinterpret_cast<const char*>(Goes) + At);
+    return Any != 0;
+}
+
+// The block at From[In] tidied, a space going exactly when its neighbours
+// say so; gives the new Out.
+std::size_t TidyBlockAt(const char* From, std::size_t In, char* To, std::size_t Out)
+{
+    static_assert(TidyBlock == 8, "a block is read as one 64-bit number");
+    const uint64_t Block = ByteBlock(From + In);
+    std::memcpy(To + Out, &Block, TidyBlock);
+    const uint64_t Spaces = ExactByteFlags(Block, ' ');
+    const uint64_t Before = ByteBlock(From + In - 1), After = ByteBlock(From + In + 1);
+    // Where a space follows a space, the runs are cut a byte at a time.
+    if ((Spaces & ExactByteFlags(Before, ' ')) != 0)
+        return TidyBytes(From, In, To, Out);
+    const uint64_t Tight = ExactByteFlags(After, '(') | BetweenFlags(After, '+' - 1, '-' + 1);
+    const uint64_t Dropped = Spaces & (Tight | ExactByteFlags(Before, ','));
+    if (Dropped == 0)
+        return Out + TidyBlock;
+    for (std::size_t At = 0; At < TidyBlock; ++At) {
+        To[Out] = From[In + At];
+        Out += ((Dropped >> (8 * At + 7)) & 1) ^ 1;
+    }
+    return Out;
+}
+
 } // namespace
 
 std::size_t TidyText(const char* const From, const std::size_t Size, char* const To)
@@ -50,31 +93,18 @@ std::size_t TidyText(const char* const From, const std::size_t Size, char* const
     // next to another one's character, so none of them sees what another did;
     // a space deleted after a "," or before "(-+," is deleted once either way.
     //
-    // A block at a time, with the blocks one byte before and after it: where
-    // no space follows a space, a space goes exactly when its neighbours say
-    // so, and most blocks lose none. The zeros after the text are kept like
-    // any other byte and taken off at the end.
-    static_assert(TidyBlock == 8, "a block is read as one 64-bit number");
+    // Most chunks of a line hold no space that may go, and are copied as
+    // they are; the others are tidied a block at a time. The zeros after the
+    // text are kept like any other byte and taken off at the end.
     std::size_t Out = 0, In = 0;
-    for (; In < Size; In += TidyBlock) {
-        const uint64_t Block = ByteBlock(From + In);
-        std::memcpy(To + Out, &Block, TidyBlock);
-        const uint64_t Spaces = ExactByteFlags(Block, ' ');
-        const uint64_t Before = ByteBlock(From + In - 1), After = ByteBlock(From + In + 1);
-        if ((Spaces & ExactByteFlags(Before, ' ')) != 0) {
-            Out = TidyBytes(From, In, To, Out);
+    for (; In < Size; In += TidyChunk) {
+        if (!MaySpaceGo(From + In)) {
+            std::memcpy(To + Out, From + In, TidyChunk);
+            Out += TidyChunk;
             continue;
         }
-        const uint64_t Tight = ExactByteFlags(After, '(') | BetweenFlags(After, '+' - 1, '-' + 1);
-        const uint64_t Dropped = Spaces & (Tight | ExactByteFlags(Before, ','));
-        if (Dropped == 0) {
-            Out += TidyBlock;
-            continue;
-        }
-        for (std::size_t At = 0; At < TidyBlock; ++At) {
-            To[Out] = From[In + At];
-            Out += ((Dropped >> (8 * At + 7)) & 1) ^ 1;
-        }
+        for (std::size_t Block = In; Block < In + TidyChunk; Block += TidyBlock)
+            Out = TidyBlockAt(From, Block, To, Out);
     }
     return Out - (In - Size);
 }

@@ -30,8 +30,8 @@ inline std::string_view Trimmed(std::string_view Text)
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
 // (left to right, the replaced text not scanned again), and "  " by " " until none is left.
 // Tidies the Size bytes at From into To, which lies apart from them and has
-// room for two blocks (TidyBlock) more; gives the tidied size. The byte before
-// From is neither a space nor a comma, and a block of zeros follows the text.
+// room for a chunk (TidyChunk) more; gives the tidied size. The byte before
+// From is neither a space nor a comma, and a chunk of zeros follows the text.
 std::size_t TidyText(const char* From, std::size_t Size, char* To);
 
 // The appends of the line decoder, which keeps its place in the text in a

@@ -44,9 +44,9 @@ std::string TidiedStepByStep(std::string Text)
 
 std::string Tidied(const std::string& Text)
 {
-    // A zero byte in front of the text and a block of zeros after it, as TidyText reads them.
-    const std::string From = std::string(1, '\0') + Text + std::string(TidyBlock, '\0');
-    std::string Result(Text.size() + 2 * TidyBlock, '\0');
+    // A zero byte in front of the text and a chunk of zeros after it, as TidyText reads them.
+    const std::string From = std::string(1, '\0') + Text + std::string(TidyChunk, '\0');
+    std::string Result(Text.size() + TidyChunk, '\0');
     Result.resize(TidyText(From.data() + 1, Text.size(), &Result[0]));
     return Result;
 }
@@ -105,7 +105,7 @@ TEST(TidyText, GivesWhatTheStepsGiveOnGeneratedLines)
     const char Alphabet[] = {' ', ' ', ' ', '(', '-', '+', ',', 'a', '\'', '\r', '\t', ':', '\x01', '\x1F', '\xA0'};
     std::mt19937 Random(20240611);
     for (int Line = 0; Line < 200000; ++Line) {
-        std::string Text(Random() % 24, ' ');
+        std::string Text(Random() % 48, ' ');
         for (char& C : Text)
             C = Alphabet[Random() % sizeof Alphabet];
         ASSERT_EQ(Tidied(Text), TidiedStepByStep(Text)) << '"' << Text << '"';
