@@ -22,6 +22,20 @@ char UpperAscii(char C)
     return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
 }
 
+// The most bytes a word of a line moves the line decoder on by, but for the
+// line's last token. An extension token takes the most: its code, number
+// and key (six bytes) for one word and its inline data; every other token
+// takes two bytes a word, or its code and inline data.
+int32_t MostBytesPerWordOf(const std::vector<TAMOSToken>& Tokens)
+{
+    int32_t Most = 6;
+    for (const TAMOSToken& Token : Tokens) {
+        const int32_t Words = 1 + Token.Increment;
+        Most = std::max(Most, (6 + Token.SkipBytes + Words - 1) / Words);
+    }
+    return Most;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- converter
@@ -56,6 +70,7 @@ void TAMOSHandler::BuildCodeTable()
         LongestText = std::max(LongestText, Token.Text.size());
     }
     LineRoom = ::LineRoom(LongestText);
+    MostBytesPerWord = MostBytesPerWordOf(Tokens);
     KeywordTexts.clear();
     KeywordTexts.reserve(Room);
     // A code's rules, for both of the decoder's cursors, from its kind.
@@ -263,7 +278,7 @@ std::string_view TAMOSHandler::DecodeLine()
 inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
 {
     const char* End;
-    if (ReadPos >= 1 && ReadPos <= LastInside) {
+    if (ReadPos >= 1 && ReadPos <= LastInside && TInsideCursor::Covers(Data, ReadPos, MostBytesPerWord)) {
         const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
         TInsideCursor In{Base + ReadPos};
         End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);

@@ -115,9 +115,11 @@ private:
     std::vector<TCodeEntry> CodeTable;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;
-    // The last position of a line that the decoder reads without checks,
-    // and the first position at which the listing ends; set with the room.
+    // The last position of a line that the decoder may read without checks,
+    // the most bytes a word of a line moves the decoder on by, and the first
+    // position at which the listing ends; set with the room.
     int64_t LastInside = 0;
+    int32_t MostBytesPerWord = 0;
     int64_t EndFrom = 0;
     // What one line's text may take at most, padding included.
     std::size_t LineRoom = 0;

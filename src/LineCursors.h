@@ -48,12 +48,23 @@ struct TEdgeCursor {
 struct TInsideCursor {
     const unsigned char* At;
 
-    // The last position from which a line lies wholly inside Data, far from
-    // MaxPosition; every position from 1 to it is covered (none when below 1).
+    // The last position from which a line may lie wholly inside Data: its
+    // length byte is there, and the longest line would end far from
+    // MaxPosition (none when below 1).
     static int64_t LastCovered(std::string_view Data)
     {
-        return std::min<int64_t>(static_cast<int64_t>(Data.size()) + 1 - static_cast<int64_t>(LineReach),
-                                 MaxPosition - static_cast<int64_t>(LineReach) - 1);
+        return std::min<int64_t>(static_cast<int64_t>(Data.size()), MaxPosition - static_cast<int64_t>(LineReach) - 1);
+    }
+    // Whether the line at Pos, from 1 to LastCovered, lies wholly inside
+    // Data. Its length in words bounds how far it reaches, no word moving the
+    // cursor on by more than MostBytesPerWord bytes but for the last token's,
+    // which may carry a whole run; so every line but those near the end is
+    // covered, in a source of any size.
+    static bool Covers(std::string_view Data, int64_t Pos, int32_t MostBytesPerWord)
+    {
+        const int64_t Words = static_cast<unsigned char>(Data[static_cast<std::size_t>(Pos - 1)]);
+        const int64_t Reach = 2 + Words * MostBytesPerWord + static_cast<int64_t>(LongestToken + RunPadding);
+        return Pos - 1 + Reach <= static_cast<int64_t>(Data.size());
     }
     int32_t Byte() { return *At++; }
     int32_t WordBE()

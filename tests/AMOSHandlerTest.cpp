@@ -323,6 +323,33 @@ TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
     }
 }
 
+// How far a line may reach is bounded by its stated length: no word moves
+// the reading on by more than an unknown extension's six bytes, but for the
+// last token. A line that could reach past the end of the data is read with
+// checks, however far from the end its own bytes stop: past that end lie
+// bytes that are not zero here, and they must read as zero.
+TEST(LinePosition, LinesThatCouldReachPastTheEndAreReadWithChecks)
+{
+    using namespace Amos;
+    std::string Tokens;
+    for (int Count = 0; Count < 150; ++Count)
+        Tokens += Extension(3, 0x0012);
+    // 255 words stated, 150 of them in the data: the line runs to the end, then reads a zero code.
+    const std::string FileBytes = File(Line(Word(0x0BAE)) + Bytes({255, 1}) + Tokens, TestedHeader, 0x7FFFFFFF);
+    std::string Held(FileBytes.size() + 4096, '\xFF');
+    Held.replace(0, FileBytes.size(), FileBytes);
+    Held.resize(FileBytes.size());
+    std::ostringstream NearOut, FarOut;
+    TAMOSHandler Near(NearOut), Far(FarOut);
+    ASSERT_TRUE(Near.ReadSource("near.amos", std::move(Held)));
+    ASSERT_TRUE(Far.ReadSource("far.amos", FileBytes + std::string(1 << 17, '\0')));
+    const Lines Listing = Near.Detokenize();
+    ASSERT_EQ(Listing.size(), 2u);
+    EXPECT_EQ(Listing[1].size(), 150 * std::string("<Unknown Extended 030012>").size());
+    EXPECT_EQ(std::string(Far.DecodeLine()), Listing[0]);
+    EXPECT_EQ(std::string(Far.DecodeLine()), Listing[1]);
+}
+
 TEST_F(Converter, UnknownTokensWithoutBreakOnError)
 {
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown)) + Line(Word(Cls))),
