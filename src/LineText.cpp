@@ -2,15 +2,22 @@
 
 namespace {
 
+// Whether a space before C goes: C is one of "(-+,". Without a branch or a
+// table, so that a loop of these over bytes becomes vector instructions.
+bool IsTight(unsigned char C)
+{
+    // "+", "," and "-" lie at 0, 1 and 2 from "+".
+    const unsigned char FromPlus = static_cast<unsigned char>(C - '+');
+    return (C == '(') | (FromPlus <= 2);
+}
+
 // Whether the space at From[In] stays, To[Out] being where it would go: not
 // before one of "(-+,", not after a ",", not after a space that stayed.
 // Writes the space either way; decided without a branch.
 std::size_t KeepsSpace(const char* From, std::size_t In, char* To, std::size_t Out)
 {
     To[Out] = ' ';
-    // "(", "+", "," and "-" lie at 0, 3, 4 and 5 from "(".
-    const unsigned FromParen = static_cast<unsigned char>(From[In + 1]) - unsigned('(');
-    const bool Tight = (FromParen < 6) & ((0x39u >> (FromParen & 7)) & 1);
+    const bool Tight = IsTight(static_cast<unsigned char>(From[In + 1]));
     const bool AfterSpace = (Out > 0) & (To[Out - (Out > 0)] == ' ');
     // The byte before the text may be read: it is neither a space nor a comma.
     const bool AfterComma = From[static_cast<std::ptrdiff_t>(In) - 1] == ',';
@@ -44,11 +51,8 @@ bool MaySpaceGo(const char* From)
     static_assert(TidyChunk % 8 == 0, "the flags are gathered eight at a time");
     unsigned char Goes[TidyChunk];
     for (std::size_t At = 0; At < TidyChunk; ++At) {
-        const unsigned char Before = From[static_cast<std::ptrdiff_t>(At) - 1], After = From[At + 1];
-        // "+", "," and "-" lie at 0, 1 and 2 from "+".
-        const unsigned char FromPlus = static_cast<unsigned char>(After - '+');
-        const bool Tight = (After == '(') | (FromPlus <= 2);
-        Goes[At] = (From[At] == ' ') & (Tight | (Before == ',') | (Before == ' '));
+        const unsigned char Before = From[static_cast<std::ptrdiff_t>(At) - 1];
+        Goes[At] = (From[At] == ' ') & (IsTight(static_cast<unsigned char>(From[At + 1])) | (Before == ',') | (Before == ' '));
     }
     uint64_t Any = 0;
     for (std::size_t At = 0; At < TidyChunk; At += 8)
