@@ -216,7 +216,7 @@ bool TAMOSHandler::SaveFile(const std::string& Filename)
         Detokenize(Listing);
         return true;
     }
-    TListingFile Listing(Filename);
+    TListingFile Listing(Filename, Data.size());
     Detokenize(Listing);
     Listing.Commit();
     return true;

@@ -4,6 +4,7 @@
 // bytes (the lines, each followed by CR LF) in blocks.
 #include "ReplacingFile.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,8 @@
 // A listing that goes to its file block by block, never held whole.
 class TListingFile {
 public:
-    explicit TListingFile(const std::string& Name) : File(Name) {}
+    // A listing is about as long as its source: SourceSize is reserved for it.
+    TListingFile(const std::string& Name, std::size_t SourceSize) : File(Name) { File.Reserve(SourceSize); }
     void Add(std::string_view) {}
     void AddBytes(std::string_view Bytes) { File.Write(Bytes.data(), Bytes.size()); }
     void Commit() { File.Commit(); }

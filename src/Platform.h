@@ -144,6 +144,15 @@ TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File);
 
 TSystemError RewindFile(TFileHandle File);
 
+// Sets aside Size bytes of disk from the start of File, which is being
+// written, without changing its size: the file system then finds blocks for
+// the whole file at once instead of page by page as it is written. A hint
+// only, which does nothing where the system has no such call or refuses.
+void ReserveFileSpace(TFileHandle File, std::size_t Size);
+// Gives back what a reservation set aside past File's Size bytes, Size
+// being its length.
+TSystemError ReleaseFileSpace(TFileHandle File, std::size_t Size);
+
 void RemoveFile(const std::string& Name);
 
 // Name is removed should the run be interrupted (by a signal, or the console

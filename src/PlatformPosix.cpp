@@ -396,6 +396,32 @@ TSystemError RewindFile(TFileHandle File)
     return ::lseek(static_cast<int>(File), 0, SEEK_SET) == 0 ? 0 : static_cast<TSystemError>(errno);
 }
 
+// Linux only: POSIX's own posix_fallocate changes the size, and may write
+// zeros where the file system cannot reserve.
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+void ReserveFileSpace(TFileHandle File, std::size_t Size)
+{
+    ::fallocate(static_cast<int>(File), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Size));
+}
+
+TSystemError ReleaseFileSpace(TFileHandle File, std::size_t Size)
+{
+    // Setting the size it has frees the blocks kept past it.
+    while (::ftruncate(static_cast<int>(File), static_cast<off_t>(Size)) != 0) {
+        if (errno != EINTR)
+            return static_cast<TSystemError>(errno);
+    }
+    return 0;
+}
+#else
+void ReserveFileSpace(TFileHandle, std::size_t) {}
+
+TSystemError ReleaseFileSpace(TFileHandle, std::size_t)
+{
+    return 0;
+}
+#endif
+
 void RemoveFile(const std::string& Name)
 {
     ::unlink(Name.c_str());

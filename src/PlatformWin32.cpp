@@ -296,6 +296,14 @@ TSystemError RewindFile(TFileHandle File)
     return ::SetFilePointerEx(reinterpret_cast<HANDLE>(File), Start, nullptr, FILE_BEGIN) ? 0 : ::GetLastError();
 }
 
+// Reserving has not been measured to pay on Windows, so nothing is reserved there.
+void ReserveFileSpace(TFileHandle, std::size_t) {}
+
+TSystemError ReleaseFileSpace(TFileHandle, std::size_t)
+{
+    return 0;
+}
+
 void RemoveFile(const std::string& Name)
 {
     ::DeleteFileA(Name.c_str());

@@ -27,9 +27,23 @@ TReplacingFile::TReplacingFile(const std::string& Name)
     RemoveOnInterrupt(Temporary.Name);
 }
 
+void TReplacingFile::Reserve(std::size_t Size)
+{
+    // A file that fits the buffer goes out in one write, where what the
+    // reservation saves does not pay for its two calls.
+    if (Size <= BufferSize || Temporary.Handle == NoFile)
+        return;
+    ReserveFileSpace(Temporary.Handle, Size);
+    Reserved = true;
+}
+
 void TReplacingFile::Commit()
 {
     Flush();
+    if (Reserved && !Failed()) {
+        if (TSystemError Error = ReleaseFileSpace(Temporary.Handle, Length))
+            Fail(Error);
+    }
     if (!Failed()) {
         if (Target.HasOtherNames)
             CopyInPlace();

@@ -24,8 +24,12 @@ public:
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
+    // Sets disk aside for a file of about Size bytes, for one that will
+    // take more than its buffer: what is not used goes back at Commit.
+    void Reserve(std::size_t Size);
     void Write(const char* Bytes, std::size_t Size)
     {
+        Length += Size;
         if (Size > BufferSize - Buffered)
             Flush();
         if (Size > BufferSize - Buffered) {
@@ -62,4 +66,7 @@ private:
     std::string Failure;
     std::unique_ptr<char[]> Buffer;
     std::size_t Buffered = 0;
+    // The bytes written so far, and whether disk was set aside for more.
+    std::size_t Length = 0;
+    bool Reserved = false;
 };

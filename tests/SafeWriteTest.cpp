@@ -488,6 +488,20 @@ TEST_F(SafeWrite, LinksToWhatIsNoFileLeaveItAlone)
     EXPECT_TRUE(fs::is_empty(Dir / "folder"));
 }
 
+// Disk is set aside for a listing as long as its source; a listing that comes
+// out far shorter must give the rest back.
+TEST_F(SafeWrite, ShortListingOfALongSourceKeepsNoMoreDiskThanItsLength)
+{
+    fs::remove(Dir / "game.txt");
+    WriteBytes(Dir / "game.amos", File(Line(Extension(1, 0x0006)) + std::string(8u << 20, '\0')));
+    const TChildRun Run = RunLimited({"game.amos"}, Dir.Path);
+    ASSERT_EQ(Run.ExitStatus, 0);
+    ASSERT_EQ(Run.Stdout, "<Compiled code>\n");
+    struct stat Info {};
+    ASSERT_EQ(::stat((Dir / "game.txt").c_str(), &Info), 0);
+    EXPECT_LE(static_cast<long long>(Info.st_blocks) * 512, 64 << 10) << "the listing is " << Info.st_size << " bytes long";
+}
+
 // Whoever looks at the listing while it is replaced finds the old one or the new one, never a part.
 TEST_F(SafeWrite, ListingIsAlwaysTheOldOrTheNewOneWhole)
 {
