@@ -12,10 +12,11 @@ constexpr std::size_t ShortPrefix = 32;
 // A line number and its two blanks are written as one fixed block of this size.
 constexpr std::size_t NumberBlock = 16;
 // Tidying looks at a line's text in chunks of this size, and tidies a chunk
-// in blocks of the smaller size; it reads a byte before the text and a chunk
-// of zeros after it.
+// in blocks of the smaller size; it reads TidyLead bytes before the text and
+// a chunk of zeros after it.
 constexpr std::size_t TidyChunk = 16;
 constexpr std::size_t TidyBlock = 8;
+constexpr std::size_t TidyLead = 2;
 static_assert(TidyChunk % TidyBlock == 0, "a chunk is tidied in whole blocks");
 // The bytes of a name or string stay readable this far past its end, so that
 // it is copied in whole blocks.

@@ -11,31 +11,6 @@ bool IsTight(unsigned char C)
     return (C == '(') | (FromPlus <= 2);
 }
 
-// Whether the space at From[In] stays, To[Out] being where it would go: not
-// before one of "(-+,", not after a ",", not after a space that stayed.
-// Writes the space either way; decided without a branch.
-std::size_t KeepsSpace(const char* From, std::size_t In, char* To, std::size_t Out)
-{
-    To[Out] = ' ';
-    const bool Tight = IsTight(static_cast<unsigned char>(From[In + 1]));
-    const bool AfterSpace = (Out > 0) & (To[Out - (Out > 0)] == ' ');
-    // The byte before the text may be read: it is neither a space nor a comma.
-    const bool AfterComma = From[static_cast<std::ptrdiff_t>(In) - 1] == ',';
-    return !(Tight | AfterComma | AfterSpace);
-}
-
-// The block at From[In], one byte at a time; gives the new Out.
-std::size_t TidyBytes(const char* From, std::size_t In, char* To, std::size_t Out)
-{
-    for (std::size_t End = In + TidyBlock; In < End; ++In) {
-        if (From[In] != ' ')
-            To[Out++] = From[In];
-        else
-            Out += KeepsSpace(From, In, To, Out);
-    }
-    return Out;
-}
-
 bool IsApostropheLine(const char* From, std::size_t Size)
 {
     // Most lines end in something else, which settles it at once.
@@ -60,20 +35,30 @@ bool MaySpaceGo(const char* From)
     return Any != 0;
 }
 
+// The flags of the bytes of Block that a space before goes: "(-+,".
+uint64_t TightFlags(uint64_t Block)
+{
+    return ExactByteFlags(Block, '(') | BetweenFlags(Block, '+' - 1, '-' + 1);
+}
+
 // The block at From[In] tidied, a space going exactly when its neighbours
-// say so; gives the new Out.
+// say so; gives the new Out. Decided for all eight bytes at once, without a
+// branch on the bytes.
 std::size_t TidyBlockAt(const char* From, std::size_t In, char* To, std::size_t Out)
 {
     static_assert(TidyBlock == 8, "a block is read as one 64-bit number");
+    static_assert(TidyLead >= 2, "a block looks two bytes back");
     const uint64_t Block = ByteBlock(From + In);
-    std::memcpy(To + Out, &Block, TidyBlock);
+    const uint64_t Before = ByteBlock(From + In - 1), TwoBefore = ByteBlock(From + In - 2), After = ByteBlock(From + In + 1);
     const uint64_t Spaces = ExactByteFlags(Block, ' ');
-    const uint64_t Before = ByteBlock(From + In - 1), After = ByteBlock(From + In + 1);
-    // Where a space follows a space, the runs are cut a byte at a time.
-    if ((Spaces & ExactByteFlags(Before, ' ')) != 0)
-        return TidyBytes(From, In, To, Out);
-    const uint64_t Tight = ExactByteFlags(After, '(') | BetweenFlags(After, '+' - 1, '-' + 1);
-    const uint64_t Dropped = Spaces & (Tight | ExactByteFlags(Before, ','));
+    // A space before "(-+," or after "," goes for itself; the rest stay.
+    const uint64_t Goes = Spaces & (TightFlags(After) | ExactByteFlags(Before, ','));
+    // Of a run of spaces that stay, all but the first go. The space before
+    // another one stays unless a comma comes before it (it is not before
+    // "(-+,"), and no space that goes ever stands between two that stay.
+    const uint64_t StaysBefore = ExactByteFlags(Before, ' ') & ~ExactByteFlags(TwoBefore, ',');
+    const uint64_t Dropped = Goes | (Spaces & ~Goes & StaysBefore);
+    std::memcpy(To + Out, &Block, TidyBlock);
     if (Dropped == 0)
         return Out + TidyBlock;
     for (std::size_t At = 0; At < TidyBlock; ++At) {

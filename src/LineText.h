@@ -30,8 +30,9 @@ inline std::string_view Trimmed(std::string_view Text)
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
 // (left to right, the replaced text not scanned again), and "  " by " " until none is left.
 // Tidies the Size bytes at From into To, which lies apart from them and has
-// room for a chunk (TidyChunk) more; gives the tidied size. The byte before
-// From is neither a space nor a comma, and a chunk of zeros follows the text.
+// room for a chunk (TidyChunk) more; gives the tidied size. The TidyLead
+// bytes before From are neither spaces nor commas, and a chunk of zeros
+// follows the text.
 std::size_t TidyText(const char* From, std::size_t Size, char* To);
 
 // The appends of the line decoder, which keeps its place in the text in a
@@ -140,15 +141,15 @@ public:
     {
         if (BlockSize + LineSize > Capacity) {
             Buffer.reset(new char[BlockSize + LineSize]);
-            // With a zero byte in front of the draft, for tidying.
-            DraftBuffer.reset(new char[1 + LineSize]());
+            // With zero bytes in front of the draft, for tidying.
+            DraftBuffer.reset(new char[TidyLead + LineSize]());
             Capacity = BlockSize + LineSize;
             End = 0;
         }
     }
     // Where a line's text is written first when it is to be tidied into
     // place: tidying reads the text while it writes the line.
-    char* Draft() { return DraftBuffer.get() + 1; }
+    char* Draft() { return DraftBuffer.get() + TidyLead; }
     // Where the next line goes.
     char* Tail() { return &Buffer[End]; }
     // Keeps the line that runs from Tail to LineEnd, and its CR LF.

@@ -44,10 +44,10 @@ std::string TidiedStepByStep(std::string Text)
 
 std::string Tidied(const std::string& Text)
 {
-    // A zero byte in front of the text and a chunk of zeros after it, as TidyText reads them.
-    const std::string From = std::string(1, '\0') + Text + std::string(TidyChunk, '\0');
+    // Zero bytes in front of the text and a chunk of zeros after it, as TidyText reads them.
+    const std::string From = std::string(TidyLead, '\0') + Text + std::string(TidyChunk, '\0');
     std::string Result(Text.size() + TidyChunk, '\0');
-    Result.resize(TidyText(From.data() + 1, Text.size(), &Result[0]));
+    Result.resize(TidyText(From.data() + TidyLead, Text.size(), &Result[0]));
     return Result;
 }
 
