@@ -16,6 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
+
 const char* const AllEntriesPattern = "*";
 const char NativeSeparator = '/';
 const char ForeignSeparator = '\\';
@@ -401,6 +406,11 @@ TSystemError RewindFile(TFileHandle File)
 #if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
 void ReserveFileSpace(TFileHandle File, std::size_t Size)
 {
+    // A file in memory (tmpfs) would have its pages cleared up front, only
+    // for the writes to fill them again: measured slower there.
+    struct statfs Where {};
+    if (::fstatfs(static_cast<int>(File), &Where) != 0 || Where.f_type == TMPFS_MAGIC)
+        return;
     ::fallocate(static_cast<int>(File), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Size));
 }
 
