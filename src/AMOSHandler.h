@@ -111,8 +111,9 @@ private:
     // The same for extension keys, which lie above the core codes.
     std::unordered_map<int32_t, int32_t> ExtensionIndex;
     // One entry per core code, so that the decoder finds what to do in one
-    // look; emptied by every registration.
-    std::vector<TCodeEntry> CodeTable;
+    // look; emptied by every registration. All of its 2 MB are written before
+    // the first line: in small pages, a third of a small program's run.
+    std::vector<TCodeEntry, TTablePages<TCodeEntry>> CodeTable;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;
     // The last position of a line that the decoder may read without checks,

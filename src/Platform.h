@@ -155,6 +155,28 @@ TSystemError ReleaseFileSpace(TFileHandle File, std::size_t Size);
 
 void RemoveFile(const std::string& Name);
 
+// Memory for a table of Size bytes that is filled once and then read at
+// random, given back by FreeTablePages: where the system has large pages, in
+// them, so that filling it takes one fault rather than one for each small
+// page. Throws std::bad_alloc when there is not enough.
+void* AllocateTablePages(std::size_t Size);
+void FreeTablePages(void* Table);
+
+// The allocator of a container kept in table pages.
+template <class T>
+struct TTablePages {
+    using value_type = T;
+    TTablePages() = default;
+    template <class U>
+    TTablePages(const TTablePages<U>&)
+    {
+    }
+    T* allocate(std::size_t Count) { return static_cast<T*>(AllocateTablePages(Count * sizeof(T))); }
+    void deallocate(T* Table, std::size_t) { FreeTablePages(Table); }
+    friend bool operator==(const TTablePages&, const TTablePages&) { return true; }
+    friend bool operator!=(const TTablePages&, const TTablePages&) { return false; }
+};
+
 // Name is removed should the run be interrupted (by a signal, or the console
 // closing) before it is given again; an empty Name removes nothing.
 void RemoveOnInterrupt(const std::string& Name);

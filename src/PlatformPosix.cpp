@@ -9,7 +9,9 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -436,6 +438,36 @@ void RemoveFile(const std::string& Name)
 {
     ::unlink(Name.c_str());
 }
+
+// Linux's large pages are asked for with madvise, on memory aligned to them.
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+void* AllocateTablePages(std::size_t Size)
+{
+    constexpr std::size_t LargePage = std::size_t(2) << 20;
+    const std::size_t Rounded = (Size + LargePage - 1) / LargePage * LargePage;
+    void* const Table = std::aligned_alloc(LargePage, Rounded);
+    if (Table == nullptr)
+        throw std::bad_alloc();
+    // A hint only: without large pages the table is filled page by page.
+    ::madvise(Table, Rounded, MADV_HUGEPAGE);
+    return Table;
+}
+
+void FreeTablePages(void* Table)
+{
+    std::free(Table);
+}
+#else
+void* AllocateTablePages(std::size_t Size)
+{
+    return ::operator new(Size);
+}
+
+void FreeTablePages(void* Table)
+{
+    ::operator delete(Table);
+}
+#endif
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 
 const char* const AllEntriesPattern = "*.*";
 const char NativeSeparator = '\\';
@@ -307,6 +308,17 @@ TSystemError ReleaseFileSpace(TFileHandle, std::size_t)
 void RemoveFile(const std::string& Name)
 {
     ::DeleteFileA(Name.c_str());
+}
+
+// Large pages on Windows need a privilege that users are not given.
+void* AllocateTablePages(std::size_t Size)
+{
+    return ::operator new(Size);
+}
+
+void FreeTablePages(void* Table)
+{
+    ::operator delete(Table);
 }
 
 

@@ -1,9 +1,12 @@
 #include "FileUtils.h"
+#include "Platform.h"
 
 #include "AmosBytes.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -181,6 +184,21 @@ TEST(LoadFileBytes, LargeFileThatShrinksWhileHeldReadsAsZeros)
     EXPECT_EQ(Held.Bytes.substr(0, 1 << 20), Content.substr(0, 1 << 20));
     EXPECT_TRUE(Zeros == 0 || Zeros == (3u << 20)) << Zeros;
 #endif
+}
+
+TEST(TablePages, HoldEveryEntryAtSizesAroundALargePage)
+{
+    // A large page is 2 MB where there are any; a table's memory is rounded up to whole ones.
+    constexpr std::size_t LargePage = std::size_t(2) << 20;
+    for (const std::size_t Size : {std::size_t(1), LargePage - 4, LargePage, LargePage + 4, 2 * LargePage + 12}) {
+        std::vector<uint32_t, TTablePages<uint32_t>> Table((Size + 3) / 4);
+        for (std::size_t I = 0; I < Table.size(); ++I)
+            Table[I] = static_cast<uint32_t>(I * 2654435761u);
+        std::size_t Wrong = 0;
+        for (std::size_t I = 0; I < Table.size(); ++I)
+            Wrong += Table[I] != static_cast<uint32_t>(I * 2654435761u);
+        EXPECT_EQ(Wrong, 0u) << Size;
+    }
 }
 
 TEST(LoadFileToString, AnythingButARegularFileGivesNothing)
