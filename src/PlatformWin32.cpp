@@ -321,7 +321,6 @@ void FreeTablePages(void* Table)
     ::operator delete(Table);
 }
 
-
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
 {
     std::vector<TDirectoryEntry> Entries;
