@@ -4,8 +4,10 @@
 // Both give the same bytes and positions. Each cursor is one pointer, so that
 // it travels in a register from one token's rule to the next.
 #include "ByteBlocks.h"
+#include "ByteWindows.h"
 #include "FileUtils.h"
 #include "LineRoom.h"
+#include "LineText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +42,8 @@ struct TEdgeCursor {
         std::memcpy(Reading->Run, Bytes.data(), Bytes.size());
         return std::string_view(Reading->Run, Bytes.size());
     }
+    // ZeroEndedRun without its leading and trailing blanks.
+    std::string_view TrimmedZeroEndedRun(int32_t Count) { return Trimmed(ZeroEndedRun(Count)); }
 };
 
 // Reads a line that lies wholly inside Data, far from MaxPosition, where
@@ -92,6 +96,24 @@ struct TInsideCursor {
         // that the test needs no branch.
         const bool EndsInZero = Count > 0 && Begin[Count > 0 ? Count - 1 : 0] == 0;
         return std::string_view(Begin, static_cast<std::size_t>(Count - EndsInZero));
+    }
+    // ZeroEndedRun without its leading and trailing blanks. A run that fits
+    // a window, with no zero before its last byte, is trimmed from the
+    // window's bits; a zero, being a blank, is never among its marks.
+    std::string_view TrimmedZeroEndedRun(int32_t Count)
+    {
+#if LYSTREL_BYTE_WINDOWS
+        if (Count <= static_cast<int32_t>(RunWindow)) {
+            const char* const Begin = reinterpret_cast<const char*>(At);
+            const TWindowScan Scan = ScanWindow(Begin);
+            if (!Scan.Zeros.Below(Count - 1).Any()) {
+                At += Count;
+                const TWindowBits Text = Scan.Marks.Below(Count);
+                return std::string_view(Begin + Text.First(), static_cast<std::size_t>(Text.End() - Text.First()));
+            }
+        }
+#endif
+        return Trimmed(ZeroEndedRun(Count));
     }
 
 private:

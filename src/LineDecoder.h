@@ -148,8 +148,14 @@ private:
                                                Label,    Binary,   DoubleQuoted,    SingleQuoted, Hexadecimal, Decimal,
                                                Float,    Extension, Procedure,      Comment};
 
-    // The name or string at the cursor, which moves past it; its words are taken from Left.
-    static std::string_view ReadName(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags);
+    // The length of the name, string or comment at the cursor, which moves
+    // past its length (and flags) byte; its words are taken from Left.
+    static int32_t RunLength(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags);
+    // The name or string at the cursor, which moves past it.
+    static std::string_view ReadName(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags)
+    {
+        return In.ZeroEndedRun(RunLength(In, Left, WithFlags, Flags));
+    }
     static char* Quoted(TCursor& In, char* Out, int32_t& Left, char Quote);
     // Trims the text that runs from Line.Text to End and, with Reformat,
     // tidies it to Place; gives its end.
@@ -230,7 +236,7 @@ char* TLineDecoder<TCursor>::EndOfLine(TLine& Line, TCursor In, char* Out, int32
 
 // Inline: names and strings are the most common tokens after keywords.
 template <class TCursor>
-inline std::string_view TLineDecoder<TCursor>::ReadName(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags)
+inline int32_t TLineDecoder<TCursor>::RunLength(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags)
 {
     int32_t Length = In.Byte();
     Length += Length & 1;
@@ -240,7 +246,7 @@ inline std::string_view TLineDecoder<TCursor>::ReadName(TCursor& In, int32_t& Le
     } else {
         Left -= Length / 2 + 1;
     }
-    return In.ZeroEndedRun(Length);
+    return Length;
 }
 
 template <class TCursor>
@@ -376,7 +382,7 @@ char* TLineDecoder<TCursor>::Comment(TLine& Line, TCursor In, char* Out, int32_t
         Out = Append(Out, Line.Handler.GetTableTokenName(Code));
     In.Skip(1);
     int32_t Flags = 0;
-    const std::string_view Text = Trimmed(ReadName(In, Left, false, Flags));
-    Out = AppendPadded(Out, Text.data(), Text.size());
+    const std::string_view Text = In.TrimmedZeroEndedRun(RunLength(In, Left, false, Flags));
+    Out = AppendWindowed(Out, Text.data(), Text.size());
     return Next(Line, In, Out, Left);
 }

@@ -18,9 +18,13 @@ constexpr std::size_t TidyChunk = 16;
 constexpr std::size_t TidyBlock = 8;
 constexpr std::size_t TidyLead = 2;
 static_assert(TidyChunk % TidyBlock == 0, "a chunk is tidied in whole blocks");
-// The bytes of a name or string stay readable this far past its end, so that
-// it is copied in whole blocks.
-constexpr std::size_t RunPadding = ShortCopy;
+// A comment's text up to this long is trimmed and copied as one window of
+// this size, whatever its length.
+constexpr std::size_t RunWindow = 80;
+// The bytes of a name, string or comment stay readable this far past its end,
+// so that it is copied in whole blocks, and a comment in a whole window from
+// any place inside it.
+constexpr std::size_t RunPadding = RunWindow;
 // A line has at most 254 tokens: its length is a byte, counted in words, the
 // first of them its header.
 constexpr std::size_t LineTokens = 254;
@@ -50,5 +54,6 @@ static_assert(LineFrontRoom >= NumberBlock + (LineTokens - 1), "the number's blo
 static_assert(LineFrontRoom >= 10 + 2 + (LineTokens - 1 + ShortPrefix - 1) / ShortPrefix * ShortPrefix,
               "the indentation, written in whole blocks, stays inside the front room");
 static_assert(FloatTextRoom + ShortCopy <= LongestRun + 2 * ShortCopy, "a float's text stays within one token's room");
+static_assert(RunPadding >= ShortCopy && RunWindow <= LongestRun + ShortCopy, "a run's window is read and written within its padding and its token's room");
 static_assert(FloatTextRoom >= 1 + 20 + 1 + 2, "the longest fixed-point text: sign, twenty digits, point, decimals");
 static_assert(LineReach < 2147483647 / 2, "a line's reach is far from the largest position");

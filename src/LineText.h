@@ -63,6 +63,15 @@ inline char* AppendPadded(char* Out, const char* Bytes, std::size_t Size)
     while ((At += ShortCopy) < Size);
     return Out + Size;
 }
+// AppendPadded for bytes that may be read RunWindow bytes far: a text that
+// fits the window is copied as one window, without a loop. Writes as far.
+inline char* AppendWindowed(char* Out, const char* Bytes, std::size_t Size)
+{
+    if (Size > RunWindow)
+        return AppendPadded(Out, Bytes, Size);
+    std::memcpy(Out, Bytes, RunWindow);
+    return Out + Size;
+}
 // AppendPadded that turns a to z into capitals, eight bytes at a time.
 inline char* AppendUpperPadded(char* Out, const char* Bytes, std::size_t Size)
 {

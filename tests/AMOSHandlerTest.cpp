@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -268,33 +270,25 @@ TEST_F(Converter, WordCountOfEveryPayloadEndsALineWithoutItsEndCode)
 }
 
 // Records far from the end of the source are read without a check at every
-// token, and names and strings eight bytes at a time; those near it with
-// checks, and bytes past the end read as zero. Each record must decode the
-// same either way: placed in front of enough zeros, a source must give the
-// lines it gives on its own, its records whole, cut or garbled.
+// token, names and strings eight bytes at a time and comments a window at a
+// time; those near it with checks, and bytes past the end read as zero. Each
+// record must decode the same either way: placed in front of enough zeros, a
+// source must give the lines it gives on its own, its records whole, cut or
+// garbled. Each source is short enough for all of it to be near its end.
 TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
 {
     using namespace Amos;
-    std::string Names;
-    for (int Size = 1; Size <= 24; ++Size)
-        Names += Line(Name(0x0006, std::string("abcdefghijklmnopqrstuvwxyz").substr(0, Size), Size % 4)
-                      + Text(0x0026, std::string(Size, 'q')) + Name(0x0006, std::string(Size, 'r')) + Word(0x0BAE));
-    std::string Zeros;
-    for (int At = 0; At < 17; ++At)
-        Zeros += Line(Name(0x0006, std::string(At, 'z') + std::string(1, '\0') + "tail") + Text(0x002E, std::string(At, 'x') + std::string(1, '\0') + "tail"));
     const std::string Mixed = Line(Word(0x0BAE) + Decimal(-12345) + Hexadecimal(0x1F) + Binary(7) + Float({0xC9, 0x0F, 0xDB, 0x42}))
         + Line(WithData(0x023C, 2) + Name(0x0006, "i") + Word(0xFFA2) + Decimal(1) + Word(0x0244) + Decimal(10), 3)
         + Line(Procedure() + Name(0x0006, "hello", 2)) + Line(Name(0x000C, "start") + Text(0x064A, "  a note  "))
         + Line(Extension(1, 0x002C) + Extension(3, 0x0012) + Word(0x0BAD) + Word(0x0652) + Bytes({0, 3}) + "hey" + Bytes({0}));
-    const std::string LongName = Line(Name(0x0006, std::string(255, 'n')) + Text(0x0026, std::string(255, 's')));
-    const struct {
-        const char* What;
+    struct TCase {
+        std::string What;
         std::string Source;
-    } Cases[] = {
-        {"names and strings of every length to 24", Names},
-        {"zero bytes inside names and strings", Zeros},
+    };
+    std::vector<TCase> Cases = {
         {"every kind of token", Mixed},
-        {"255-byte name and string", LongName},
+        {"255-byte name and string", Line(Name(0x0006, std::string(255, 'n')) + Text(0x0026, std::string(255, 's')))},
         {"a name cut by the end", Mixed + Word(0x0A01) + Name(0x0006, "cutoff").substr(0, 8)},
         {"a string cut by the end", Mixed + Word(0x0A01) + Text(0x0026, std::string(40, 'c')).substr(0, 20)},
         {"inline data past the end", Mixed + Word(0x0301) + Word(0x0290) + Bytes({0})},
@@ -303,6 +297,29 @@ TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
         {"stated lengths that end on a token and past a zero code",
          Bytes({2, 1}) + Word(0x0BAE) + Bytes({4, 1}) + Word(0x0BAE) + Word(0) + Word(0x0BAE) + Mixed},
     };
+    for (int Size = 1; Size <= 24; ++Size)
+        Cases.push_back({"names and string of length " + std::to_string(Size),
+                         Line(Name(0x0006, std::string("abcdefghijklmnopqrstuvwxyz").substr(0, Size), Size % 4)
+                              + Text(0x0026, std::string(Size, 'q')) + Name(0x0006, std::string(Size, 'r')) + Word(0x0BAE))});
+    for (int At = 0; At < 17; ++At)
+        Cases.push_back({"zero byte at " + std::to_string(At) + " of a name and a string",
+                         Line(Name(0x0006, std::string(At, 'z') + std::string(1, '\0') + "tail")
+                              + Text(0x002E, std::string(At, 'x') + std::string(1, '\0') + "tail"))});
+    // Comments of every length around the window's, with blanks of several
+    // codes at either end, bytes just above a blank and above 127 inside,
+    // and a zero at a place that moves with the length; the code after each
+    // shows where its run ended.
+    const std::string BlankBytes = " \t\x01 \x1F", MarkBytes = "a!\x80\xFF~";
+    for (int Size = 0; Size <= 90; ++Size) {
+        const int Lead = Size % 7, Trail = std::min(Size - Lead, Size * 3 % 4);
+        std::string Comment;
+        for (int At = 0; At < Size; ++At)
+            Comment += At < Lead || At >= Size - Trail ? BlankBytes[At % BlankBytes.size()] : MarkBytes[At % MarkBytes.size()];
+        std::string Source = Line(Text(0x064A, Comment) + Word(0x0BAE)) + Line(Text(0x0652, std::string(Size, ' ')) + Word(0x0BAE));
+        if (Size > 0)
+            Source += Line(Text(0x0652, Comment.replace(Size * 5 / 7, 1, 1, '\0')) + Word(0x0BAE));
+        Cases.push_back({"comments of length " + std::to_string(Size), Source});
+    }
     for (const auto& Case : Cases) {
         for (bool Reformat : {false, true}) {
             std::ostringstream NearOut, FarOut;
