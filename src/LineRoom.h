@@ -54,6 +54,7 @@ static_assert(LineFrontRoom >= NumberBlock + (LineTokens - 1), "the number's blo
 static_assert(LineFrontRoom >= 10 + 2 + (LineTokens - 1 + ShortPrefix - 1) / ShortPrefix * ShortPrefix,
               "the indentation, written in whole blocks, stays inside the front room");
 static_assert(FloatTextRoom + ShortCopy <= LongestRun + 2 * ShortCopy, "a float's text stays within one token's room");
-static_assert(RunPadding >= ShortCopy && RunWindow <= LongestRun + ShortCopy, "a run's window is read and written within its padding and its token's room");
+static_assert(RunPadding >= RunWindow && RunWindow <= LongestRun + ShortCopy,
+              "a comment's window is read within its run's padding from any place in the run, and written within its token's room");
 static_assert(FloatTextRoom >= 1 + 20 + 1 + 2, "the longest fixed-point text: sign, twenty digits, point, decimals");
 static_assert(LineReach < 2147483647 / 2, "a line's reach is far from the largest position");
