@@ -39,3 +39,12 @@ inline uint64_t BetweenFlags(uint64_t Block, unsigned Low, unsigned High)
     const uint64_t Low7 = Block & (Ones * 0x7F);
     return (Low7 + Ones * (127 - Low)) & ~(Low7 + Ones * (128 - High)) & ~Block & (Ones * 0x80);
 }
+
+// Copies the eight bytes at Bytes to Out, a to z made capitals: the high bit
+// of each a to z, moved to 0x20, makes it one.
+inline void CopyUpperEight(char* Out, const char* Bytes)
+{
+    uint64_t Block = ByteBlock(Bytes);
+    Block ^= BetweenFlags(Block, 'a' - 1, 'z' + 1) >> 2;
+    std::memcpy(Out, &Block, 8);
+}

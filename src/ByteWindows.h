@@ -1,19 +1,71 @@
 #pragma once
-// Eighty bytes at a time: which bytes of a window are zero and which are not
-// blanks, as bits, found with sixteen-byte compares where the processor has
-// them. A comment's text varies in length from none to most of a window, so a
-// loop over its bytes or blocks ends at a place the processor cannot foresee;
-// bits of the whole window give its ends without a loop.
+// Sixteen and eighty bytes at a time: which bytes of a block or a window are
+// zero, or not blanks, as bits, found with sixteen-byte compares where the
+// processor has them. A run's text varies in length, so a loop over its bytes
+// or blocks ends at a place the processor cannot foresee; bits of the whole
+// block or window give its ends without a loop.
+#include "ByteBlocks.h"
 #include "LineRoom.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define LYSTREL_BYTE_WINDOWS 1
 #include <emmintrin.h>
 #else
 #define LYSTREL_BYTE_WINDOWS 0
+#endif
+
+static_assert(ShortCopy == 16, "a block is sixteen bytes: one compare, or two numbers of eight bytes");
+
+#if LYSTREL_BYTE_WINDOWS
+
+// One bit for each zero byte of the block V, byte I as bit I.
+inline uint32_t ZeroBits(__m128i V)
+{
+    return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_setzero_si128())));
+}
+
+inline __m128i LoadBlock(const char* Bytes)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
+}
+
+// The zero bytes of the ShortCopy bytes at Bytes, byte I as bit I.
+inline uint32_t BlockZeroBits(const char* Bytes)
+{
+    return ZeroBits(LoadBlock(Bytes));
+}
+
+// Copies the ShortCopy bytes at Bytes to Out, a to z made capitals.
+inline void CopyUpperBlock(char* Out, const char* Bytes)
+{
+    const __m128i V = LoadBlock(Bytes);
+    // a to z, moved to the bottom of the signed range, are the bytes below -128 + 26.
+    const __m128i Shifted = _mm_add_epi8(V, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+    const __m128i Lower = _mm_cmplt_epi8(Shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_xor_si128(V, _mm_and_si128(Lower, _mm_set1_epi8(0x20))));
+}
+
+#else
+
+// Without the compares: the flags of each half, gathered into bits. A byte
+// above a zero may be flagged too, which no caller minds: it asks only
+// whether a zero comes before some byte, and, if none does, about that byte.
+inline uint32_t BlockZeroBits(const char* Bytes)
+{
+    const auto Gathered = [](uint64_t Flags) { return static_cast<uint32_t>(((Flags >> 7) * 0x0102040810204080ull) >> 56); };
+    return Gathered(ZeroFlags(ByteBlock(Bytes))) | Gathered(ZeroFlags(ByteBlock(Bytes + 8))) << 8;
+}
+
+inline void CopyUpperBlock(char* Out, const char* Bytes)
+{
+    CopyUpperEight(Out, Bytes);
+    CopyUpperEight(Out + 8, Bytes + 8);
+}
+
 #endif
 
 #if LYSTREL_BYTE_WINDOWS
@@ -50,8 +102,8 @@ inline TWindowScan ScanWindow(const char* Bytes)
     const __m128i Blank = _mm_set1_epi8(32);
     TWindowScan Scan{{0, 0}, {0, 0}};
     for (int Block = 0; Block < 5; ++Block) {
-        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + 16 * Block));
-        const uint64_t Zeros = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_setzero_si128())));
+        const __m128i V = LoadBlock(Bytes + 16 * Block);
+        const uint64_t Zeros = ZeroBits(V);
         // A byte up to 32 is its own minimum with 32.
         const uint64_t Blanks = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(V, Blank), V)));
         const uint64_t Marks = ~Blanks & 0xFFFF;

@@ -44,6 +44,8 @@ struct TEdgeCursor {
     }
     // ZeroEndedRun without its leading and trailing blanks.
     std::string_view TrimmedZeroEndedRun(int32_t Count) { return Trimmed(ZeroEndedRun(Count)); }
+    // Near the end every run takes the checked way.
+    bool ShortZeroEndedRun(int32_t, std::string_view&) { return false; }
 };
 
 // Reads a line that lies wholly inside Data, far from MaxPosition, where
@@ -96,6 +98,22 @@ struct TInsideCursor {
         // that the test needs no branch.
         const bool EndsInZero = Count > 0 && Begin[Count > 0 ? Count - 1 : 0] == 0;
         return std::string_view(Begin, static_cast<std::size_t>(Count - EndsInZero));
+    }
+    // ZeroEndedRun for a run of 1 to ShortCopy bytes with no zero before its
+    // last, as most names and strings are: one block's zero bits give its
+    // text, and the cursor moves past it. False, the cursor left where it
+    // is, for any other run.
+    bool ShortZeroEndedRun(int32_t Count, std::string_view& Text)
+    {
+        if (Count < 1 || Count > static_cast<int32_t>(ShortCopy))
+            return false;
+        const char* const Begin = reinterpret_cast<const char*>(At);
+        const uint32_t Zeros = BlockZeroBits(Begin);
+        if ((Zeros & ((1u << (Count - 1)) - 1)) != 0)
+            return false;
+        At += Count;
+        Text = std::string_view(Begin, static_cast<std::size_t>(Count) - ((Zeros >> (Count - 1)) & 1));
+        return true;
     }
     // ZeroEndedRun without its leading and trailing blanks. A run that fits
     // a window, with no zero before its last byte, is trimmed from the

@@ -132,6 +132,9 @@ private:
     static char* Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* EndOfLine(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    // The rest of a name's rule, once its length and flags are read: for a
+    // name of any length.
+    [[gnu::noinline]] static char* AnyName(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Length, int32_t Flags);
     static char* Label(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* Binary(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* DoubleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
@@ -157,6 +160,7 @@ private:
         return In.ZeroEndedRun(RunLength(In, Left, WithFlags, Flags));
     }
     static char* Quoted(TCursor& In, char* Out, int32_t& Left, char Quote);
+    static char* AppendTypeSuffix(char* Out, int32_t Flags);
     // Trims the text that runs from Line.Text to End and, with Reformat,
     // tidies it to Place; gives its end.
     static char* FinishLine(const TLine& Line, char* End, char* Place);
@@ -249,19 +253,38 @@ inline int32_t TLineDecoder<TCursor>::RunLength(TCursor& In, int32_t& Left, bool
     return Length;
 }
 
+// Most names fit one block: they are read and made capitals as one, and the
+// rest are left to AnyName, out of line, so that this rule needs no more
+// registers than the processor lends it for free.
 template <class TCursor>
 char* TLineDecoder<TCursor>::Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     In.Skip(2);
     int32_t Flags = 0;
-    const std::string_view Name = ReadName(In, Left, true, Flags);
-    Out = AppendUpperPadded(Out, Name.data(), Name.size());
-    // "#" for a float, else "$" for a string, else nothing: written whatever
-    // it is, kept only when it is one of them.
+    const int32_t Length = RunLength(In, Left, true, Flags);
+    std::string_view Text;
+    if (!In.ShortZeroEndedRun(Length, Text))
+        return AnyName(Line, In, Out, Left, Length, Flags);
+    Out = AppendUpperBlock(Out, Text.data(), Text.size());
+    return Next(Line, In, AppendTypeSuffix(Out, Flags), Left);
+}
+
+template <class TCursor>
+char* TLineDecoder<TCursor>::AnyName(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Length, int32_t Flags)
+{
+    const std::string_view Text = In.ZeroEndedRun(Length);
+    Out = AppendUpperPadded(Out, Text.data(), Text.size());
+    return Next(Line, In, AppendTypeSuffix(Out, Flags), Left);
+}
+
+// "#" for a float, else "$" for a string, else nothing: written whatever it
+// is, kept only when it is one of them.
+template <class TCursor>
+inline char* TLineDecoder<TCursor>::AppendTypeSuffix(char* Out, int32_t Flags)
+{
     const char Suffix = "\0#$#"[Flags & 3];
     *Out = Suffix;
-    Out += Suffix != '\0';
-    return Next(Line, In, Out, Left);
+    return Out + (Suffix != '\0');
 }
 
 template <class TCursor>

@@ -2,6 +2,7 @@
 // The listing's text as it is built: the decoded lines one after another in
 // one block, and what is done to a line once complete.
 #include "ByteBlocks.h"
+#include "ByteWindows.h"
 #include "LineRoom.h"
 
 #include <cstddef>
@@ -75,12 +76,14 @@ inline char* AppendWindowed(char* Out, const char* Bytes, std::size_t Size)
 // AppendPadded that turns a to z into capitals, eight bytes at a time.
 inline char* AppendUpperPadded(char* Out, const char* Bytes, std::size_t Size)
 {
-    for (std::size_t At = 0; At < Size; At += 8) {
-        uint64_t Block = ByteBlock(Bytes + At);
-        // The high bit of each a to z, moved to 0x20, which makes it a capital.
-        Block ^= BetweenFlags(Block, 'a' - 1, 'z' + 1) >> 2;
-        std::memcpy(Out + At, &Block, 8);
-    }
+    for (std::size_t At = 0; At < Size; At += 8)
+        CopyUpperEight(Out + At, Bytes + At);
+    return Out + Size;
+}
+// AppendUpperPadded for at most ShortCopy bytes: one block, without a loop.
+inline char* AppendUpperBlock(char* Out, const char* Bytes, std::size_t Size)
+{
+    CopyUpperBlock(Out, Bytes);
     return Out + Size;
 }
 // Append for a separator of at most one byte whose view points at that byte

@@ -138,6 +138,8 @@ TEST_F(Converter, TokensDecodeToText)
         {"both flags: float wins", Name(0x0006, "abc", 3), "ABC#"},
         {"other flag bits ignored", Name(0x0006, "abc", 0xFC), "ABC"},
         {"only a to z upper-cased", Name(0x0006, "a_1\xE9z"), "A_1\xE9Z"},
+        {"bytes next to a to z kept", Name(0x0006, "`a{z@A[Z\x80\x9A\xE1\xFF"), "`A{Z@A[Z\x80\x9A\xE1\xFF"},
+        {"a name longer than a block", Name(0x0006, "abcdefghijklmnopqrstuvwxyz`{"), "ABCDEFGHIJKLMNOPQRSTUVWXYZ`{"},
         {"procedure call", Name(0x0012, "myproc") + Word(Cls), "MYPROCCls"},
         {"label reference", Word(0x02A8) + Name(0x0018, "there", 2), "Goto THERE$"},
         {"label definition, no suffix", Name(0x000C, "start", 1) + Word(Cls), "START: Cls"},
@@ -270,11 +272,12 @@ TEST_F(Converter, WordCountOfEveryPayloadEndsALineWithoutItsEndCode)
 }
 
 // Records far from the end of the source are read without a check at every
-// token, names and strings eight bytes at a time and comments a window at a
-// time; those near it with checks, and bytes past the end read as zero. Each
-// record must decode the same either way: placed in front of enough zeros, a
-// source must give the lines it gives on its own, its records whole, cut or
-// garbled. Each source is short enough for all of it to be near its end.
+// token, short names a block at a time, longer ones and strings eight bytes
+// at a time, and comments a window at a time; those near it with checks, and
+// bytes past the end read as zero. Each record must decode the same either
+// way: placed in front of enough zeros, a source must give the lines it gives
+// on its own, its records whole, cut or garbled. Each source is short enough
+// for all of it to be near its end.
 TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
 {
     using namespace Amos;
@@ -301,10 +304,17 @@ TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
         Cases.push_back({"names and string of length " + std::to_string(Size),
                          Line(Name(0x0006, std::string("abcdefghijklmnopqrstuvwxyz").substr(0, Size), Size % 4)
                               + Text(0x0026, std::string(Size, 'q')) + Name(0x0006, std::string(Size, 'r')) + Word(0x0BAE))});
-    for (int At = 0; At < 17; ++At)
+    for (int At = 0; At < 17; ++At) {
         Cases.push_back({"zero byte at " + std::to_string(At) + " of a name and a string",
                          Line(Name(0x0006, std::string(At, 'z') + std::string(1, '\0') + "tail")
                               + Text(0x002E, std::string(At, 'x') + std::string(1, '\0') + "tail"))});
+        Cases.push_back({"zero byte just before the last of a name of " + std::to_string(At + 2),
+                         Line(Name(0x0006, std::string(At, 'z') + std::string(1, '\0') + "t") + Word(0x0BAE))});
+    }
+    // Far from the end a name is made capitals a block at a time, near it eight bytes at a time.
+    const std::string NextToLetters = "`a{z@A[Z\x80\x9A\xE1\xFF";
+    Cases.push_back({"names of the bytes next to a to z",
+                     Line(Name(0x0006, NextToLetters) + Name(0x0006, "") + Name(0x0006, NextToLetters + NextToLetters) + Word(0x0BAE))});
     // Comments of every length around the window's, with blanks of several
     // codes at either end, bytes just above a blank and above 127 inside,
     // and a zero at a place that moves with the length; the code after each
