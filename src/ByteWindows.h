@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #define LYSTREL_BYTE_WINDOWS 1

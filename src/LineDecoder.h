@@ -254,8 +254,8 @@ inline int32_t TLineDecoder<TCursor>::RunLength(TCursor& In, int32_t& Left, bool
 }
 
 // Most names fit one block: they are read and made capitals as one, and the
-// rest are left to AnyName, out of line, so that this rule needs no more
-// registers than the processor lends it for free.
+// rest are left to AnyName, out of line, so that this rule has no loop and
+// keeps to the registers it need not save.
 template <class TCursor>
 char* TLineDecoder<TCursor>::Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
