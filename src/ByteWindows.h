@@ -48,27 +48,6 @@ inline void CopyUpperBlock(char* Out, const char* Bytes)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_xor_si128(V, _mm_and_si128(Lower, _mm_set1_epi8(0x20))));
 }
 
-#else
-
-// Without the compares: the flags of each half, gathered into bits. A byte
-// above a zero may be flagged too, which no caller minds: it asks only
-// whether a zero comes before some byte, and, if none does, about that byte.
-inline uint32_t BlockZeroBits(const char* Bytes)
-{
-    const auto Gathered = [](uint64_t Flags) { return static_cast<uint32_t>(((Flags >> 7) * 0x0102040810204080ull) >> 56); };
-    return Gathered(ZeroFlags(ByteBlock(Bytes))) | Gathered(ZeroFlags(ByteBlock(Bytes + 8))) << 8;
-}
-
-inline void CopyUpperBlock(char* Out, const char* Bytes)
-{
-    CopyUpperEight(Out, Bytes);
-    CopyUpperEight(Out + 8, Bytes + 8);
-}
-
-#endif
-
-#if LYSTREL_BYTE_WINDOWS
-
 static_assert(RunWindow == 80, "a window is five blocks of sixteen bytes: four in Low, one in High");
 
 // One bit for each byte of a window, byte I as bit I.
@@ -115,6 +94,23 @@ inline TWindowScan ScanWindow(const char* Bytes)
         }
     }
     return Scan;
+}
+
+#else
+
+// Without the compares: the flags of each half, gathered into bits. A byte
+// above a zero may be flagged too, which no caller minds: it asks only
+// whether a zero comes before some byte, and, if none does, about that byte.
+inline uint32_t BlockZeroBits(const char* Bytes)
+{
+    const auto Gathered = [](uint64_t Flags) { return static_cast<uint32_t>(((Flags >> 7) * 0x0102040810204080ull) >> 56); };
+    return Gathered(ZeroFlags(ByteBlock(Bytes))) | Gathered(ZeroFlags(ByteBlock(Bytes + 8))) << 8;
+}
+
+inline void CopyUpperBlock(char* Out, const char* Bytes)
+{
+    CopyUpperEight(Out, Bytes);
+    CopyUpperEight(Out + 8, Bytes + 8);
 }
 
 #endif
