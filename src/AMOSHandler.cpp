@@ -36,6 +36,21 @@ int32_t MostBytesPerWordOf(const std::vector<TAMOSToken>& Tokens)
     return Most;
 }
 
+// A code's rules, for both of the line decoder's cursors, from its kind (for
+// the converter's own entry type).
+template <class TEntry>
+void SetRules(TEntry& Entry, TCodeKind Kind)
+{
+    Entry.Rules[TLineDecoder<TEdgeCursor>::RuleSlot] = TLineDecoder<TEdgeCursor>::RuleAddress(Kind);
+    Entry.Rules[TLineDecoder<TInsideCursor>::RuleSlot] = TLineDecoder<TInsideCursor>::RuleAddress(Kind);
+}
+
+// The kind of a code listed by a text of Size bytes.
+TCodeKind KeywordKind(std::size_t Size, bool WithData)
+{
+    return Size > ShortCopy ? KindLongKeyword : WithData ? KindKeywordWithData : KindKeyword;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- converter
@@ -73,11 +88,7 @@ void TAMOSHandler::BuildCodeTable()
     MostBytesPerWord = MostBytesPerWordOf(Tokens);
     KeywordTexts.clear();
     KeywordTexts.reserve(Room);
-    // A code's rules, for both of the decoder's cursors, from its kind.
-    const auto SetRules = [](TCodeEntry& Entry, TCodeKind Kind) {
-        Entry.Rules[TLineDecoder<TEdgeCursor>::RuleSlot] = TLineDecoder<TEdgeCursor>::RuleAddress(Kind);
-        Entry.Rules[TLineDecoder<TInsideCursor>::RuleSlot] = TLineDecoder<TInsideCursor>::RuleAddress(Kind);
-    };
+    LearnedTexts.clear();
     TCodeEntry Unlisted;
     SetRules(Unlisted, KindUnlisted);
     CodeTable.assign(CoreCodeCount, Unlisted);
@@ -90,10 +101,7 @@ void TAMOSHandler::BuildCodeTable()
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
         const bool WithData = Token.Increment != 0 || Token.SkipBytes != 0;
-        const TCodeKind Kind = Token.Text.empty()     ? KindUnlisted
-            : Token.Text.size() > ShortCopy ? KindLongKeyword
-            : WithData                      ? KindKeywordWithData
-                                            : KindKeyword;
+        const TCodeKind Kind = Token.Text.empty() ? KindUnlisted : KeywordKind(Token.Text.size(), WithData);
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token.ID)];
         Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), Token.Increment, Token.SkipBytes};
         SetRules(Code, Kind);
@@ -167,6 +175,8 @@ void TAMOSHandler::LoadTokenTable(const std::string& Filename)
 
 void TAMOSHandler::UseTokenTable(const std::string& Filename, std::string Bytes)
 {
+    // The code table keeps the names it has learned from the table before.
+    CodeTable.clear();
     TokenTable = std::move(Bytes);
     std::size_t Hit = TokenTable.find(ResumeNextName);
     if (Hit == std::string::npos) {
@@ -302,6 +312,7 @@ char* TAMOSHandler::DecodeLineAtEdge(char* const Text)
 
 char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out)
 {
+    char* const Start = Out;
     const std::string Name = GetTableTokenName(Code);
     if (!Name.empty()) {
         // Table names carry no spacing of their own; keep words apart.
@@ -310,14 +321,26 @@ char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const 
         Out = Append(Out, Name);
         if (Name.back() != ' ')
             Out = Append(Out, ' ');
+        LearnCodeText(Code, std::string_view(Start, static_cast<std::size_t>(Out - Start)), false);
         return Out;
     }
     char Digits[8];
     Out = Append(Out, "<Unknown Token ", 15);
     Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Code), 4));
     Out = Append(Out, '>');
+    LearnCodeText(Code, std::string_view(Start, static_cast<std::size_t>(Out - Start)), true);
     ReportUnknown(StartPos, std::string_view(Text, static_cast<std::size_t>(Out - Text)));
     return Out;
+}
+
+void TAMOSHandler::LearnCodeText(int32_t Code, std::string_view Listed, bool Unknown)
+{
+    // With room behind it, as the keywords' texts have.
+    LearnedTexts.emplace_back(Listed);
+    LearnedTexts.back().append(ShortCopy, '\0');
+    TCodeEntry& Entry = CodeTable[static_cast<std::size_t>(Code)];
+    Entry = TCodeEntry{LearnedTexts.back().data(), static_cast<uint32_t>(Listed.size()), 0, 0};
+    SetRules(Entry, Unknown ? KindMarker : KeywordKind(Listed.size(), false));
 }
 
 void TAMOSHandler::ReportUnknown(int32_t StartPos, std::string_view Text)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -89,8 +90,12 @@ private:
     // loop over the lines: gives the end of the text.
     char* DecodeLineAtEdge(char* Text);
     // A keyword without a dictionary text, named by the token table or
-    // unknown, written at Out; the line's text so far begins at Text.
+    // unknown, written at Out; the line's text so far begins at Text. The
+    // code's entry keeps the text, so that this is done once for each code.
     char* DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out);
+    // Lists the code by the text Listed from now on, as a keyword or, when
+    // Unknown, as a marker that is reported.
+    void LearnCodeText(int32_t Code, std::string_view Listed, bool Unknown);
     // The break-on-error rule, for a line whose text so far is Text.
     void ReportUnknown(int32_t StartPos, std::string_view Text);
 
@@ -111,11 +116,15 @@ private:
     // The same for extension keys, which lie above the core codes.
     std::unordered_map<int32_t, int32_t> ExtensionIndex;
     // One entry per core code, so that the decoder finds what to do in one
-    // look; emptied by every registration. All of its 2 MB are written before
-    // the first line: in small pages, a third of a small program's run.
+    // look; emptied by every registration and every token table. All of its
+    // 2 MB are written before the first line: in small pages, a third of a
+    // small program's run.
     std::vector<TCodeEntry, TTablePages<TCodeEntry>> CodeTable;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;
+    // The same for the texts of codes without one, learned as they are met;
+    // a deque, so that each stays where it is.
+    std::deque<std::string> LearnedTexts;
     // The last position of a line that the decoder may read without checks,
     // the most bytes a word of a line moves the decoder on by, and the first
     // position at which the listing ends; set with the room.

@@ -17,7 +17,7 @@ namespace {
 
 // What the line decoder does with a core code.
 enum TCodeKind : uint8_t {
-    KindUnlisted, // no dictionary text: the token table's name, or unknown
+    KindUnlisted, // no dictionary text: the token table's name, or unknown, until met
     KindKeyword,  // the dictionary's text, no inline data
     KindKeywordWithData, // the same, and inline data to skip
     KindLongKeyword, // either, for a text longer than ShortCopy
@@ -33,6 +33,7 @@ enum TCodeKind : uint8_t {
     KindExtension,
     KindProcedure,
     KindComment,
+    KindMarker, // an unknown code, once its marker is known
     KindCount
 };
 
@@ -145,11 +146,12 @@ private:
     static char* Extension(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* Procedure(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
     static char* Comment(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
+    static char* Marker(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code);
 
     // The rule for each kind, in the order of TCodeKind.
     static constexpr TRule Rules[KindCount] = {Unlisted, Keyword,  KeywordWithData, LongKeyword, EndOfLine,   Name,
                                                Label,    Binary,   DoubleQuoted,    SingleQuoted, Hexadecimal, Decimal,
-                                               Float,    Extension, Procedure,      Comment};
+                                               Float,    Extension, Procedure,      Comment,      Marker};
 
     // The length of the name, string or comment at the cursor, which moves
     // past its length (and flags) byte; its words are taken from Left.
@@ -229,6 +231,19 @@ template <class TCursor>
 char* TLineDecoder<TCursor>::Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     Out = Line.Handler.DecodeUnlistedKeyword(Code, Line.StartPos, Line.Text, Out);
+    return Next(Line, In, Out, Left);
+}
+
+// An unknown code's marker, as the code table keeps it once the code has
+// been met: copied like a keyword's text, then reported like the first (the
+// call made only when it reports, so that the rule needs no call otherwise).
+template <class TCursor>
+char* TLineDecoder<TCursor>::Marker(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+{
+    const TCodeEntry& Entry = Line.Table[Code];
+    Out = AppendPadded(Out, Entry.Text, Entry.Size);
+    if (Line.Handler.BreakOnError)
+        Line.Handler.ReportUnknown(Line.StartPos, std::string_view(Line.Text, static_cast<std::size_t>(Out - Line.Text)));
     return Next(Line, In, Out, Left);
 }
 

@@ -397,6 +397,19 @@ TEST_F(Converter, BreakOnErrorStopsAfterTheLine)
                          "Cls <Unknown Token 0BAD>Cls<Unknown Extended 030012>\nError at file position $0000001B\n");
 }
 
+TEST_F(Converter, AnUnknownCodeIsMarkedAndReportedEachTimeItIsMet)
+{
+    EXPECT_EQ(ListSource(Line(Word(Unknown) + Word(Cls) + Word(Unknown)) + Line(Word(Unknown))),
+              (Lines{"<Unknown Token 0BAD>Cls<Unknown Token 0BAD>", "<Unknown Token 0BAD>"}));
+    EXPECT_EQ(Out.str(), "");
+    // The same converter, the code met before: each marker is still reported.
+    Handler.BreakOnError = true;
+    EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown) + Word(Unknown)) + Line(Word(Cls))),
+              (Lines{"Cls", "<Unknown Token 0BAD><Unknown Token 0BAD>"}));
+    EXPECT_EQ(Out.str(), "<Unknown Token 0BAD>\nError at file position $0000001B\n"
+                         "<Unknown Token 0BAD><Unknown Token 0BAD>\nError at file position $0000001B\n");
+}
+
 TEST_F(Converter, CompiledCodeEndsTheListing)
 {
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(0x0BB8) + Amos::Extension(1, 6) + Word(Cls), 2) + Line(Word(Cls))),
@@ -431,6 +444,10 @@ TEST(TableNames, KeywordsWithoutEntriesComeFromTheTable)
         ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Case.Tokens))));
         EXPECT_EQ(Handler.DecodeLine(), Case.Text) << Case.What;
     }
+    // Another table names the codes met before anew.
+    Handler.UseTokenTable("other.lib", TokenTable(0x300, {{0x0476, StoredName("locate")}}, 0x1000));
+    ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(0x0476) + Word(0x0476)))));
+    EXPECT_EQ(Handler.DecodeLine(), "Locate Locate");
 }
 
 // ---------------------------------------------------------------- listing
