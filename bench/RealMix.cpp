@@ -7,6 +7,7 @@
 // Files whose header is not an AMOS source are skipped; so is the rest of a
 // file from a record that would run past its stated source length.
 #include "AmosBytes.h"
+#include "SourceRecords.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,18 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace SourceRecords;
 
-constexpr std::size_t HeaderTextBytes = 16;
-constexpr std::size_t HeaderBytes = 20;
 constexpr std::size_t MinimumHeaderText = 12;
-
-uint32_t ReadLong(const std::string& Bytes, std::size_t At)
-{
-    uint32_t Value = 0;
-    for (std::size_t I = At; I < At + 4; ++I)
-        Value = (Value << 8) | static_cast<unsigned char>(Bytes[I]);
-    return Value;
-}
 
 // The header text runs to the first zero byte; a source's begins with "AMOS" and is 12 bytes or more.
 bool IsSource(const std::string& Bytes)
@@ -47,13 +39,13 @@ bool IsSource(const std::string& Bytes)
 // The whole line records of one file's tokenised source, one after the other.
 std::string LineRecords(const std::string& Bytes)
 {
-    const std::size_t End = std::min<std::size_t>(Bytes.size(), HeaderBytes + ReadLong(Bytes, 16));
+    const std::size_t End = SourceEnd(Bytes);
     std::size_t At = HeaderBytes;
     while (At < End) {
-        const std::size_t Length = 2 * static_cast<unsigned char>(Bytes[At]);
-        if (Length == 0 || At + Length > End)
+        const std::size_t Next = RecordEnd(Bytes, At, End);
+        if (Next == At)
             break;
-        At += Length;
+        At = Next;
     }
     return Bytes.substr(HeaderBytes, At - HeaderBytes);
 }
@@ -87,10 +79,10 @@ std::size_t FittingPrefix(const std::string& Records, std::size_t Room)
 {
     std::size_t At = 0;
     while (At < Records.size()) {
-        const std::size_t Length = 2 * static_cast<unsigned char>(Records[At]);
-        if (At + Length > Room)
+        const std::size_t Next = RecordEnd(Records, At, Room);
+        if (Next == At)
             break;
-        At += Length;
+        At = Next;
     }
     return At;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Reading a tokenised source's line records, for the benchmark's tools.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace SourceRecords {
+
+constexpr std::size_t HeaderTextBytes = 16;
+constexpr std::size_t HeaderBytes = 20;
+
+inline uint32_t ReadLong(const std::string& Bytes, std::size_t At)
+{
+    uint32_t Value = 0;
+    for (std::size_t I = At; I < At + 4; ++I)
+        Value = (Value << 8) | static_cast<unsigned char>(Bytes[I]);
+    return Value;
+}
+
+// Where the source of a file of at least HeaderBytes ends: its stated length, or the file's end.
+inline std::size_t SourceEnd(const std::string& Bytes)
+{
+    return std::min<std::size_t>(Bytes.size(), HeaderBytes + ReadLong(Bytes, HeaderTextBytes));
+}
+
+// The end of the line record at At, or At when no whole record starts there before End.
+inline std::size_t RecordEnd(const std::string& Bytes, std::size_t At, std::size_t End)
+{
+    const std::size_t Length = 2 * static_cast<unsigned char>(Bytes[At]);
+    return Length == 0 || At + Length > End ? At : At + Length;
+}
+
+} // namespace SourceRecords
