@@ -1,14 +1,15 @@
-// Writes two AMOS sources with the same line records, and so the same listing,
-// from one source: every TURNS-th chunk of 20 lines of SOURCE, TURNS times.
+// Writes two AMOS sources that hold the same line records, and so list the
+// same lines, from one source: every TURNS-th chunk of 20 lines of SOURCE,
+// TURNS times.
 //
 //   Rearrange SOURCE REPEATED APART [TURNS]
 //
 // REPEATED holds each chunk TURNS times in a row: the processor learns the
-// jumps between its tokens' rules within a turn or two. APART holds the list
-// of chunks TURNS times over, so that a chunk comes again only after all the
-// others, as lines do in a real source. What REPEATED saves against APART is
-// what the jumps that the processor does not foresee cost. Whatever follows
-// the source in SOURCE follows it in both.
+// jumps between its tokens' rules within a few turns. APART holds the list
+// of chunks TURNS times over: a chunk comes again only after all the others,
+// far too late for the processor to remember its jumps. What REPEATED saves
+// against APART is what the jumps that the processor does not foresee cost.
+// Whatever follows the source in SOURCE follows it in both.
 #include "AmosBytes.h"
 #include "SourceRecords.h"
 
