@@ -100,9 +100,9 @@ struct TInsideCursor {
         return std::string_view(Begin, static_cast<std::size_t>(Count - EndsInZero));
     }
     // ZeroEndedRun for a run of 1 to ShortCopy bytes with no zero before its
-    // last, as most names are: one block's zero bits give its
-    // text, and the cursor moves past it. False, the cursor left where it
-    // is, for any other run.
+    // last, as most names are: one block's zero bits give its text, and the
+    // cursor moves past it. False, the cursor left where it is, for any
+    // other run.
     bool ShortZeroEndedRun(int32_t Count, std::string_view& Text)
     {
         if (Count < 1 || Count > static_cast<int32_t>(ShortCopy))
