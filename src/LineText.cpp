@@ -2,15 +2,6 @@
 
 namespace {
 
-// Whether a space before C goes: C is one of "(-+,". Without a branch or a
-// table, so that a loop of these over bytes becomes vector instructions.
-bool IsTight(unsigned char C)
-{
-    // "+", "," and "-" lie at 0, 1 and 2 from "+".
-    const unsigned char FromPlus = static_cast<unsigned char>(C - '+');
-    return (C == '(') | (FromPlus <= 2);
-}
-
 bool IsApostropheLine(const char* From, std::size_t Size)
 {
     // Most lines end in something else, which settles it at once.
@@ -20,7 +11,33 @@ bool IsApostropheLine(const char* From, std::size_t Size)
 
 // Whether any space of the chunk at From may go: one before "(-+,", after
 // "," or after another space. A chunk without one is its own tidied text.
-// A loop over the bytes that compilers make a few vector instructions.
+#if LYSTREL_BYTE_WINDOWS
+// Written with the compares: the byte loop below is vector instructions only
+// where the compiler makes it so, and clang's tidying took four and a half
+// times the instructions of GCC's with it.
+bool MaySpaceGo(const char* From)
+{
+    static_assert(TidyChunk == 16, "a chunk is one block");
+    const __m128i Before = LoadBlock(From - 1), After = LoadBlock(From + 1);
+    const __m128i Spaces = _mm_cmpeq_epi8(LoadBlock(From), _mm_set1_epi8(' '));
+    // "+", "," and "-" lie at 0, 1 and 2 from "+": at most 2 is its own minimum with 2.
+    const __m128i FromPlus = _mm_sub_epi8(After, _mm_set1_epi8('+'));
+    const __m128i Tight = _mm_or_si128(_mm_cmpeq_epi8(After, _mm_set1_epi8('(')),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(FromPlus, _mm_set1_epi8(2)), FromPlus));
+    const __m128i Lead = _mm_or_si128(_mm_cmpeq_epi8(Before, _mm_set1_epi8(',')), _mm_cmpeq_epi8(Before, _mm_set1_epi8(' ')));
+    return _mm_movemask_epi8(_mm_and_si128(Spaces, _mm_or_si128(Tight, Lead))) != 0;
+}
+#else
+// Whether a space before C goes: C is one of "(-+,". Without a branch or a
+// table, so that a loop of these over bytes becomes vector instructions.
+bool IsTight(unsigned char C)
+{
+    // "+", "," and "-" lie at 0, 1 and 2 from "+".
+    const unsigned char FromPlus = static_cast<unsigned char>(C - '+');
+    return (C == '(') | (FromPlus <= 2);
+}
+
+// A loop over the bytes that compilers may make a few vector instructions.
 bool MaySpaceGo(const char* From)
 {
     static_assert(TidyChunk % 8 == 0, "the flags are gathered eight at a time");
@@ -34,6 +51,7 @@ bool MaySpaceGo(const char* From)
         Any |= ByteBlock(reinterpret_cast<const char*>(Goes) + At);
     return Any != 0;
 }
+#endif
 
 // The flags of the bytes of Block that a space before goes: "(-+,".
 uint64_t TightFlags(uint64_t Block)
