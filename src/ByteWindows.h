@@ -32,6 +32,13 @@ inline __m128i LoadBlock(const char* Bytes)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes));
 }
 
+// The bytes of V up to Most, as bytes of all ones: such a byte is its own
+// minimum with Most.
+inline __m128i BytesUpTo(__m128i V, unsigned char Most)
+{
+    return _mm_cmpeq_epi8(_mm_min_epu8(V, _mm_set1_epi8(static_cast<char>(Most))), V);
+}
+
 // The zero bytes of the ShortCopy bytes at Bytes, byte I as bit I.
 inline uint32_t BlockZeroBits(const char* Bytes)
 {
@@ -77,13 +84,11 @@ struct TWindowScan {
 
 inline TWindowScan ScanWindow(const char* Bytes)
 {
-    const __m128i Blank = _mm_set1_epi8(32);
     TWindowScan Scan{{0, 0}, {0, 0}};
     for (int Block = 0; Block < 5; ++Block) {
         const __m128i V = LoadBlock(Bytes + 16 * Block);
         const uint64_t Zeros = ZeroBits(V);
-        // A byte up to 32 is its own minimum with 32.
-        const uint64_t Blanks = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(V, Blank), V)));
+        const uint64_t Blanks = static_cast<uint16_t>(_mm_movemask_epi8(BytesUpTo(V, 32)));
         const uint64_t Marks = ~Blanks & 0xFFFF;
         if (Block < 4) {
             Scan.Zeros.Low |= Zeros << (16 * Block);

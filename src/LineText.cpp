@@ -20,10 +20,8 @@ bool MaySpaceGo(const char* From)
     static_assert(TidyChunk == 16, "a chunk is one block");
     const __m128i Before = LoadBlock(From - 1), After = LoadBlock(From + 1);
     const __m128i Spaces = _mm_cmpeq_epi8(LoadBlock(From), _mm_set1_epi8(' '));
-    // "+", "," and "-" lie at 0, 1 and 2 from "+": at most 2 is its own minimum with 2.
-    const __m128i FromPlus = _mm_sub_epi8(After, _mm_set1_epi8('+'));
-    const __m128i Tight = _mm_or_si128(_mm_cmpeq_epi8(After, _mm_set1_epi8('(')),
-                                       _mm_cmpeq_epi8(_mm_min_epu8(FromPlus, _mm_set1_epi8(2)), FromPlus));
+    // "+", "," and "-" lie at 0, 1 and 2 from "+".
+    const __m128i Tight = _mm_or_si128(_mm_cmpeq_epi8(After, _mm_set1_epi8('(')), BytesUpTo(_mm_sub_epi8(After, _mm_set1_epi8('+')), 2));
     const __m128i Lead = _mm_or_si128(_mm_cmpeq_epi8(Before, _mm_set1_epi8(',')), _mm_cmpeq_epi8(Before, _mm_set1_epi8(' ')));
     return _mm_movemask_epi8(_mm_and_si128(Spaces, _mm_or_si128(Tight, Lead))) != 0;
 }
