@@ -1,5 +1,7 @@
 #pragma once
 // Reading a tokenised source's line records, for the benchmark's tools.
+#include "FileUtils.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,18 +12,11 @@ namespace SourceRecords {
 constexpr std::size_t HeaderTextBytes = 16;
 constexpr std::size_t HeaderBytes = 20;
 
-inline uint32_t ReadLong(const std::string& Bytes, std::size_t At)
-{
-    uint32_t Value = 0;
-    for (std::size_t I = At; I < At + 4; ++I)
-        Value = (Value << 8) | static_cast<unsigned char>(Bytes[I]);
-    return Value;
-}
-
 // Where the source of a file of at least HeaderBytes ends: its stated length, or the file's end.
 inline std::size_t SourceEnd(const std::string& Bytes)
 {
-    return std::min<std::size_t>(Bytes.size(), HeaderBytes + ReadLong(Bytes, HeaderTextBytes));
+    const auto Stated = static_cast<uint32_t>(LongBEAt(reinterpret_cast<const unsigned char*>(Bytes.data()) + HeaderTextBytes));
+    return std::min<std::size_t>(Bytes.size(), HeaderBytes + Stated);
 }
 
 // The end of the line record at At, or At when no whole record starts there before End.
