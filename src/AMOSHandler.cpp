@@ -16,10 +16,24 @@ namespace {
 constexpr int32_t CoreCodeCount = 0x10000;
 constexpr uint32_t ResumeNextCode = 0xE0;
 const std::string ResumeNextName = "resume ne";
+// What the naming switch lists for what it cannot read.
+constexpr std::string_view UnreadableLine = "<Unreadable Line>";
+constexpr std::string_view UnreadableBody = "<Unreadable Procedure Body>";
+constexpr int32_t ProcedureCode = 0x0376;
+constexpr int32_t EndProcCode = 0x0390;
+// A procedure header's flags that say its body is stored as something else than tokens.
+constexpr int32_t UntokenisedBody = 0x50;
 
 char UpperAscii(char C)
 {
     return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+// A token table's name as listed: table names carry no spacing of their
+// own, so a blank keeps words apart.
+std::string TableNameText(const std::string& Name)
+{
+    return Name.back() == ' ' ? ' ' + Name : Name + ' ';
 }
 
 // The most bytes a word of a line moves the line decoder on by, but for the
@@ -125,6 +139,22 @@ const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
         Index = Hit->second;
     }
     return Index == 0 ? nullptr : &Tokens[static_cast<std::size_t>(Index - 1)];
+}
+
+void TAMOSHandler::NameTokens(const std::vector<TLibraryNames>& Libraries)
+{
+    Naming = true;
+    for (const TTokenDefinition& Entry : NamingTokens)
+        AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
+    for (const TLibraryNames& Library : Libraries) {
+        for (const TLibraryToken& Token : Library.Tokens) {
+            const int32_t Key = Library.Number * 65536 + Token.Offset;
+            if (FindToken(Key) != nullptr)
+                continue;
+            const std::string TableName = Library.Number == 0 ? GetTableTokenName(Key) : std::string();
+            AddToken(Key, TableName.empty() ? Token.Text : TableNameText(TableName), 0, 0);
+        }
+    }
 }
 
 void TAMOSHandler::GenerateTokenTable()
@@ -285,25 +315,82 @@ std::string_view TAMOSHandler::DecodeLine()
 
 // ---------------------------------------------------------------- line decoder
 
-inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
+inline char* TAMOSHandler::DecodeTokensAt(char* const Text)
 {
-    const char* End;
     if (ReadPos >= 1 && ReadPos <= LastInside && TInsideCursor::Covers(Data, ReadPos, MostBytesPerWord)) {
         const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
         TInsideCursor In{Base + ReadPos};
-        End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
+        char* const End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
         ReadPos = static_cast<int32_t>(In.At - Base);
-    } else {
-        End = DecodeLineAtEdge(Text);
+        return End;
     }
+    return DecodeLineAtEdge(Text);
+}
+
+inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
+{
+    const char* const End = Naming ? DecodeInStep(Text) : DecodeTokensAt(Text);
     if (ReadPos >= EndFrom)
         Done = true;
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
 }
 
-char* TAMOSHandler::DecodeLineAtEdge(char* const Text)
+char* TAMOSHandler::DecodeInStep(char* const Text)
 {
-    TEdgeReading Reading{Data, ReadPos, {}};
+    const int32_t Start = ReadPos;
+    if (BodyEnd > Start) {
+        ReadPos = static_cast<int32_t>(BodyEnd);
+        BodyEnd = 0;
+        return Append(Text, UnreadableBody);
+    }
+    BodyEnd = 0;
+    int32_t Pos = Start;
+    const int32_t Length = ReadByte(Data, Pos);
+    char* const End = DecodeTokensAt(Text);
+    // The listing ends inside this line (compiled code, or a break on error),
+    // or the source ends in zeros, which are no line to mark.
+    if (Done || Length == 0)
+        return End;
+    const int32_t LineEnd = AdvancePosition(Start, int64_t{2} * Length);
+    if (InStep(Start, LineEnd)) {
+        BodyEnd = UnreadableBodyEnd(Start);
+        return End;
+    }
+    // A string may hold binary data, zero bytes included: read each run by
+    // its length, as the editor does.
+    ReadPos = Start;
+    char* const WholeEnd = DecodeLineAtEdge(Text, true);
+    if (InStep(Start, LineEnd))
+        return WholeEnd;
+    ReadPos = std::max(ReadPos, LineEnd);
+    return Append(Text, UnreadableLine);
+}
+
+bool TAMOSHandler::InStep(int32_t Start, int32_t LineEnd) const
+{
+    int32_t Pos = LineEnd - 2;
+    return LineEnd >= AdvancePosition(Start, 4) && ReadPos == LineEnd && ReadWordBE(Data, Pos) == 0;
+}
+
+int64_t TAMOSHandler::UnreadableBodyEnd(int32_t Start) const
+{
+    int32_t Pos = AdvancePosition(Start, 2);
+    if (ReadWordBE(Data, Pos) != ProcedureCode)
+        return 0;
+    // The header's data: the distance from behind itself to the End Proc
+    // line, a 16-bit value, the flags and one byte more.
+    const uint32_t Distance = static_cast<uint32_t>(ReadLongBE(Data, Pos));
+    const int64_t End = int64_t{Pos} + Distance;
+    Pos = AdvancePosition(Pos, 2);
+    if ((ReadByte(Data, Pos) & UntokenisedBody) == 0 || End <= ReadPos || End >= EndFrom)
+        return 0;
+    Pos = static_cast<int32_t>(End) + 2;
+    return ReadWordBE(Data, Pos) == EndProcCode ? End : 0;
+}
+
+char* TAMOSHandler::DecodeLineAtEdge(char* const Text, bool WholeRuns)
+{
+    TEdgeReading Reading{Data, ReadPos, WholeRuns, {}};
     TEdgeCursor In{&Reading};
     char* const End = TLineDecoder<TEdgeCursor>::Decode(*this, In, Text);
     ReadPos = Reading.Pos;
@@ -315,12 +402,7 @@ char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const 
     char* const Start = Out;
     const std::string Name = GetTableTokenName(Code);
     if (!Name.empty()) {
-        // Table names carry no spacing of their own; keep words apart.
-        if (Name.back() == ' ')
-            Out = Append(Out, ' ');
-        Out = Append(Out, Name);
-        if (Name.back() != ' ')
-            Out = Append(Out, ' ');
+        Out = Append(Out, TableNameText(Name));
         LearnCodeText(Code, std::string_view(Start, static_cast<std::size_t>(Out - Start)), false);
         return Out;
     }

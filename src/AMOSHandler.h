@@ -1,5 +1,6 @@
 #pragma once
 // The converter: reads a tokenised AMOS source and turns it into a listing.
+#include "AMOSLibraries.h"
 #include "LineText.h"
 #include "Platform.h"
 
@@ -29,6 +30,10 @@ public:
     void LoadTokenTable(const std::string& Filename);
     // LoadTokenTable on bytes already in memory; Filename only names them in messages.
     void UseTokenTable(const std::string& Filename, std::string Bytes);
+    // Names every token the libraries list (the naming switch): each core code
+    // and extension key not named yet, with the inline data of the codes that
+    // carry some. A code a loaded token table names keeps that name.
+    void NameTokens(const std::vector<TLibraryNames>& Libraries);
     bool ReadFile(const std::string& Filename);
     // ReadFile on bytes already in memory; Filename only names them in messages.
     bool ReadSource(const std::string& Filename, std::string Bytes);
@@ -51,6 +56,10 @@ public:
     bool Verbose = false;
     bool LineNumbers = false;
     bool TableLoaded = false;
+    // Lines are read by their stated length, and one that does not end there
+    // with its end code, or a procedure body that holds no tokens, is listed
+    // as one marker. Set with NameTokens.
+    bool Naming = false;
 
 private:
     // Decodes one line's tokens; reads and writes the state below.
@@ -88,7 +97,21 @@ private:
     // DecodeLineAt's way for a line near the end of the source, kept apart
     // so that the way for the others is small enough to go inline into the
     // loop over the lines: gives the end of the text.
-    char* DecodeLineAtEdge(char* Text);
+    // With WholeRuns, a name, string or comment is read by its length, zero
+    // bytes and all.
+    char* DecodeLineAtEdge(char* Text, bool WholeRuns = false);
+    // The tokens of the line at ReadPos, written at Text; gives their end.
+    char* DecodeTokensAt(char* Text);
+    // DecodeTokensAt for Naming, which keeps the lines in step; out of line,
+    // so that the default way stays as small.
+    char* DecodeInStep(char* Text);
+    // The end of the body of the procedure whose header line starts at
+    // Start, when the header says the body holds no tokens and its end is
+    // an End Proc line of the source; else 0.
+    int64_t UnreadableBodyEnd(int32_t Start) const;
+    // Whether the line that began at Start has been read to its stated end,
+    // and ends there with its end code.
+    bool InStep(int32_t Start, int32_t LineEnd) const;
     // A keyword without a dictionary text, named by the token table or
     // unknown, written at Out; the line's text so far begins at Text. The
     // code's entry keeps the text, so that this is done once for each code.
@@ -131,6 +154,8 @@ private:
     int64_t LastInside = 0;
     int32_t MostBytesPerWord = 0;
     int64_t EndFrom = 0;
+    // Where the body that the line at ReadPos begins ends, when it holds no tokens.
+    int64_t BodyEnd = 0;
     // What one line's text may take at most, padding included.
     std::size_t LineRoom = 0;
     TLineBlock Lines;

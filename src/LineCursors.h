@@ -18,11 +18,13 @@
 // that decodes lines.
 namespace {
 
-// Where the edge cursor reads: the data, the position, and a copy of the
-// last run with its padding.
+// Where the edge cursor reads: the data, the position, whether a run is
+// read whole, zeros and all, rather than up to its first zero, and a copy
+// of the last run with its padding.
 struct TEdgeReading {
     std::string_view Data;
     int32_t Pos;
+    bool WholeRuns;
     char Run[LongestRun + RunPadding];
 };
 
@@ -38,9 +40,21 @@ struct TEdgeCursor {
     // Count is at most 256.
     std::string_view ZeroEndedRun(int32_t Count)
     {
+        if (Reading->WholeRuns)
+            return WholeRun(Count);
         const std::string_view Bytes = TakeZeroEndedRun(Reading->Data, Reading->Pos, Count);
         std::memcpy(Reading->Run, Bytes.data(), Bytes.size());
         return std::string_view(Reading->Run, Bytes.size());
+    }
+    // The Count bytes of a run but for the zero that pads it to an even size.
+    std::string_view WholeRun(int32_t Count)
+    {
+        std::size_t Size = 0;
+        for (; Size < static_cast<std::size_t>(Count); ++Size)
+            Reading->Run[Size] = static_cast<char>(Byte());
+        if (Size > 0 && Reading->Run[Size - 1] == 0)
+            --Size;
+        return std::string_view(Reading->Run, Size);
     }
     // ZeroEndedRun without its leading and trailing blanks.
     std::string_view TrimmedZeroEndedRun(int32_t Count) { return Trimmed(ZeroEndedRun(Count)); }

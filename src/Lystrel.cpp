@@ -3,6 +3,7 @@
 #include "AMOSHandler.h"
 #include "CLParser.h"
 #include "FileUtils.h"
+#include "NamingSources.h"
 #include "Platform.h"
 
 #include <cctype>
@@ -61,6 +62,19 @@ std::optional<std::string> TokenTableSwitch(const std::vector<std::string>& Argu
     return std::nullopt;
 }
 
+std::optional<std::string> NamingSwitch(const std::vector<std::string>& Arguments)
+{
+    for (const std::string& Entry : Arguments) {
+        if (Entry.empty() || std::tolower(static_cast<unsigned char>(Entry[0])) != 'p')
+            continue;
+        if (Entry.size() == 1)
+            return std::string();
+        if (Entry[1] == '=')
+            return Entry.substr(2);
+    }
+    return std::nullopt;
+}
+
 std::string ListingName(const std::string& InputName)
 {
     std::size_t Dot = InputName.rfind('.');
@@ -86,6 +100,8 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out)
         Handler.LoadTokenTable(*TableName);
     if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded)
         Handler.GenerateTokenTable();
+    if (std::optional<std::string> Installation = NamingSwitch(Arguments))
+        Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Out));
 
     const std::string& InputName = Arguments.back();
     const std::vector<std::string> Inputs = HasWildcard(InputName) ? FindFiles(InputName, false) : std::vector<std::string>{InputName};

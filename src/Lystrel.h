@@ -9,6 +9,8 @@
 bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter);
 // The file named by the first entry that starts with "t" and holds "=", if any.
 std::optional<std::string> TokenTableSwitch(const std::vector<std::string>& Arguments);
+// The naming switch: absent, "" for a plain "p", or the installation named after "p=".
+std::optional<std::string> NamingSwitch(const std::vector<std::string>& Arguments);
 // The input name with its extension replaced by ".txt" (appended when it has none).
 std::string ListingName(const std::string& InputName);
 // Runs the whole program on one command line; messages go to Out. Returns the exit status.

@@ -1,0 +1,164 @@
+#include "AMOSLibraries.h"
+
+#include "FileUtils.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr int32_t HunkHeader = 0x3F3;
+constexpr int32_t HunkCode = 0x3E9;
+// Hunk types and sizes carry memory flags in their top two bits.
+constexpr uint32_t HunkValueMask = 0x3FFFFFFF;
+// A library's code opens with four 32-bit sizes; the first is that of the
+// block behind them, and the token table's area follows that block.
+constexpr int32_t LibraryHead = 16;
+// The table's first entry stands this far into its area.
+constexpr int32_t TableLead = 6;
+// An entry: a 4-byte header, the name (bit 7 set on its last character), the
+// parameter characters and one of these end bytes, the next entry at an even distance.
+constexpr unsigned char FirstEndByte = 0xFD;
+constexpr unsigned char LastCharacter = 0x80;
+// The config's chunk of texts, among its chunks of a tag and a 32-bit length.
+constexpr std::string_view TextChunk = "PIt1";
+// AMOS has this many extension slots.
+constexpr int32_t ExtensionSlots = 26;
+
+bool EndsWithLib(const std::string& Name)
+{
+    const std::string_view Suffix = ".lib";
+    if (Name.size() < Suffix.size())
+        return false;
+    return std::equal(Suffix.rbegin(), Suffix.rend(), Name.rbegin(),
+                      [](char A, char B) { return A == std::tolower(static_cast<unsigned char>(B)); });
+}
+
+// The bytes of the library's first code hunk; empty when Bytes is no hunk file.
+std::string_view CodeHunk(std::string_view Bytes)
+{
+    int32_t Pos = 1;
+    if (ReadLongBE(Bytes, Pos) != HunkHeader)
+        return {};
+    // Resident library names: counted runs of longs, up to a zero count.
+    for (int32_t Longs = ReadLongBE(Bytes, Pos); Longs != 0; Longs = ReadLongBE(Bytes, Pos)) {
+        if (Longs < 0 || Pos > static_cast<int64_t>(Bytes.size()))
+            return {};
+        Pos = AdvancePosition(Pos, int64_t{4} * Longs);
+    }
+    ReadLongBE(Bytes, Pos); // the number of hunks
+    const int32_t First = ReadLongBE(Bytes, Pos);
+    const int32_t Last = ReadLongBE(Bytes, Pos);
+    if (First < 0 || Last < First)
+        return {};
+    Pos = AdvancePosition(Pos, (int64_t{Last} - First + 1) * 4);
+    if ((static_cast<uint32_t>(ReadLongBE(Bytes, Pos)) & HunkValueMask) != HunkCode)
+        return {};
+    const int64_t Size = int64_t{static_cast<uint32_t>(ReadLongBE(Bytes, Pos)) & HunkValueMask} * 4;
+    if (Pos > static_cast<int64_t>(Bytes.size()))
+        return {};
+    return Bytes.substr(static_cast<std::size_t>(Pos - 1), static_cast<std::size_t>(std::min<int64_t>(Size, Bytes.size() - (Pos - 1))));
+}
+
+} // namespace
+
+std::string ListedText(std::string_view StoredName, std::string_view Parameters)
+{
+    std::string Text;
+    char Previous = ' ';
+    for (char C : StoredName) {
+        if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126)
+            return {};
+        if (C == '!') {
+            Previous = '!';
+            continue;
+        }
+        Previous = Previous == ' ' ? static_cast<char>(std::toupper(static_cast<unsigned char>(C))) : C;
+        Text += Previous;
+    }
+    if (Text.empty())
+        return Text;
+    Text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Text[0])));
+    // An instruction's parameters start with "I"; what it takes follows.
+    if (Parameters.size() > 1 && Parameters[0] == 'I' && Text.back() != ' ')
+        Text += ' ';
+    return Text;
+}
+
+std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes)
+{
+    std::vector<TLibraryToken> Tokens;
+    const std::string_view Code = CodeHunk(Bytes);
+    const auto At = [Code](int64_t Offset) { return static_cast<unsigned char>(Code[static_cast<std::size_t>(Offset)]); };
+    int32_t Head = 1;
+    const int64_t Area = int64_t{LibraryHead} + static_cast<uint32_t>(ReadLongBE(Code, Head));
+    const int64_t AreaEnd = std::min<int64_t>(Area + static_cast<uint32_t>(ReadLongBE(Code, Head)), Code.size());
+    // Offsets count from the first entry, as the core's codes do.
+    const int64_t First = Area + TableLead;
+    // The last name stored, which the further forms behind it share.
+    std::string Named;
+    for (int64_t Entry = First; Entry + 4 < AreaEnd && Entry - First <= 0xFFFF;) {
+        if (At(Entry) == 0 && At(Entry + 1) == 0)
+            break; // the table's end
+        int64_t Pos = Entry + 4;
+        std::string Name;
+        for (unsigned char C = 0; (C & LastCharacter) == 0;) {
+            if (Pos >= AreaEnd)
+                return Tokens;
+            C = At(Pos++);
+            Name += static_cast<char>(C & ~LastCharacter);
+        }
+        if (Name.size() == 1 && Name[0] == 0)
+            Name.clear(); // a further form of the keyword before it
+        const int64_t Parameters = Pos;
+        while (Pos < AreaEnd && At(Pos) < FirstEndByte)
+            ++Pos;
+        if (Pos >= AreaEnd)
+            return Tokens;
+        if (!Name.empty())
+            Named = Name;
+        std::string Text = ListedText(Named, Code.substr(static_cast<std::size_t>(Parameters), static_cast<std::size_t>(Pos - Parameters)));
+        if (!Text.empty())
+            Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text)});
+        Entry = Pos + 1;
+        Entry += (Entry - First) & 1;
+    }
+    return Tokens;
+}
+
+TConfigLibraries ReadConfigLibraries(std::string_view Bytes)
+{
+    TConfigLibraries Config;
+    std::vector<std::string> Texts;
+    int32_t Pos = 1;
+    while (Pos + 8 <= static_cast<int64_t>(Bytes.size()) + 1) {
+        const std::string_view Tag = Bytes.substr(static_cast<std::size_t>(Pos - 1), 4);
+        Pos += 4;
+        const int64_t Length = static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
+        const int64_t End = std::min<int64_t>(Pos + Length, static_cast<int64_t>(Bytes.size()) + 1);
+        if (Tag == TextChunk) {
+            // Texts of a 16-bit length each, up to the chunk's end.
+            while (Pos + 2 <= End) {
+                const int32_t Size = ReadWordBE(Bytes, Pos);
+                if (Pos + Size > End)
+                    break;
+                Texts.emplace_back(Bytes.substr(static_cast<std::size_t>(Pos - 1), static_cast<std::size_t>(Size)));
+                Pos += Size;
+            }
+            break;
+        }
+        Pos = static_cast<int32_t>(End);
+    }
+    // The core library is the first library named; the extension slots follow
+    // it, behind one text of their own.
+    const auto Core = std::find_if(Texts.begin(), Texts.end(), EndsWithLib);
+    if (Core == Texts.end())
+        return Config;
+    Config.SystemFolder = Texts.front();
+    Config.Libraries.push_back(*Core);
+    for (int32_t Slot = 1; Slot <= ExtensionSlots; ++Slot) {
+        const auto Index = static_cast<std::size_t>(Core - Texts.begin()) + 1 + static_cast<std::size_t>(Slot);
+        Config.Libraries.push_back(Index < Texts.size() ? Texts[Index] : std::string());
+    }
+    return Config;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// AMOS Professional's system files, read for the names of every token: the
+// token table of a library (the core's or an extension's) and the list of
+// libraries in the interpreter's config. Both are outside input: a damaged
+// file gives what can be read of it, or nothing, never a read outside it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One token a library names: its code (the core's) or its offset in the
+// extension's table, and the text it is listed by.
+struct TLibraryToken {
+    uint16_t Offset = 0;
+    std::string Text;
+};
+
+// The tokens of one library. Number is the extension's slot, 0 for the
+// core; File names the library as its config does.
+struct TLibraryNames {
+    int32_t Number = 0;
+    std::string File;
+    std::vector<TLibraryToken> Tokens;
+};
+
+// The text a token is listed by: its stored name written as the editor
+// shows it (a capital after each blank, "!" dropped) and a blank behind an
+// instruction that takes parameters. Empty for a name no program can hold.
+std::string ListedText(std::string_view StoredName, std::string_view Parameters);
+
+// The tokens of the library file Bytes (an Amiga hunk file): every entry of
+// its token table, a further form of a keyword (a stored name left empty)
+// listed as the entry before it. Empty when the file holds no table.
+std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes);
+
+// What an interpreter config says of its libraries.
+struct TConfigLibraries {
+    // The folder AMOS keeps its system files in, as the config names it.
+    std::string SystemFolder;
+    // Index 0 the core library, index N extension N; empty for a free slot.
+    std::vector<std::string> Libraries;
+};
+
+// The libraries the interpreter config Bytes names; no libraries when
+// Bytes is not a config.
+TConfigLibraries ReadConfigLibraries(std::string_view Bytes);
