@@ -165,4 +165,58 @@ std::string KeywordTokenTable(const TKeyword* Keywords, std::size_t Count)
     return Table.Data;
 }
 
+// One entry of a library's token table: the stored name ("" for a further
+// form of the keyword before it), the parameter characters and the end byte.
+struct TLibraryEntry {
+    std::string Name;
+    std::string Parameters;
+    int End = 0xFF;
+};
+
+// The token table's bytes: each entry a 4-byte header, the name with bit 7
+// on its last character (a lone 0x80 when empty), the parameters and the end
+// byte, padded to an even size; a zero word ends the table.
+inline std::string LibraryTable(const std::vector<TLibraryEntry>& Entries)
+{
+    std::string Table;
+    for (const TLibraryEntry& Entry : Entries) {
+        Table += Long(0x00010001) + (Entry.Name.empty() ? Bytes({0x80}) : StoredName(Entry.Name)) + Entry.Parameters +
+                 Bytes({Entry.End});
+        if (Table.size() % 2)
+            Table += '\0';
+    }
+    return Table + Word(0);
+}
+
+// A library as AMOS keeps it: an Amiga hunk file of one code hunk, whose
+// code opens with four sizes, the first that of the block behind them (Lead
+// bytes), the second that of the token table's area, which holds six bytes,
+// then Table, then the rest of the code.
+inline std::string LibraryFile(const std::string& Table, std::size_t Lead = 8)
+{
+    std::string Code = Long(static_cast<int32_t>(Lead)) + Long(static_cast<int32_t>(6 + Table.size())) + Long(4) + Long(0) +
+                       std::string(Lead, '\0') + std::string(6, '\0') + Table + Word(0x4E75);
+    Code.resize((Code.size() + 3) / 4 * 4, '\0');
+    const int32_t Longs = static_cast<int32_t>(Code.size() / 4);
+    return Long(0x3F3) + Long(0) + Long(1) + Long(0) + Long(0) + Long(Longs) + Long(0x3E9) + Long(Longs) + Code + Long(0x3F2);
+}
+
+// An interpreter config: a chunk of settings, then the chunk of texts, which
+// names the system folder first and, further on, the core library and the
+// extension slots behind one text of their own.
+inline std::string InterpreterConfig(const std::string& SystemFolder, const std::vector<std::string>& Libraries)
+{
+    std::vector<std::string> Texts = {SystemFolder, "", "", "Def_Icon", "AutoExec.AMOS"};
+    Texts.insert(Texts.end(), Libraries.begin(), Libraries.begin() + std::min<std::size_t>(1, Libraries.size()));
+    Texts.push_back("");
+    if (Libraries.size() > 1)
+        Texts.insert(Texts.end(), Libraries.begin() + 1, Libraries.end());
+    Texts.push_back("Par:");
+    std::string Chunk;
+    for (const std::string& Text : Texts)
+        Chunk += Word(static_cast<uint16_t>(Text.size())) + Text;
+    const std::string Settings(16, '\0');
+    return "PId1" + Long(static_cast<int32_t>(Settings.size())) + Settings + "PIt1" + Long(static_cast<int32_t>(Chunk.size())) + Chunk;
+}
+
 } // namespace Amos
