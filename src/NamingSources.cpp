@@ -37,20 +37,19 @@ std::string WithoutVolume(const std::string& Name)
     return Colon == std::string::npos ? Name : Name.substr(Colon + 1);
 }
 
-// The library Name of a config in ConfigFolder: in the system folder, next
-// to the config or one folder up (the installation's root), else beside the config.
+// The library Name of a config in ConfigFolder: beside the config, where AMOS
+// keeps both, or in the system folder under the config's folder or the one
+// above it (the installation's root), else by its bare name beside the config.
 std::string FindLibrary(const std::string& ConfigFolder, const std::string& SystemFolder, const std::string& Name)
 {
     const std::string Relative = WithoutVolume(Name);
     const std::string System = WithoutVolume(SystemFolder);
-    const std::size_t Slash = Relative.rfind('/');
-    std::vector<std::string> Candidates;
+    std::vector<std::string> Candidates = {Under(ConfigFolder, Relative)};
     if (!System.empty()) {
         Candidates.push_back(Under(Under(ConfigFolder, System), Relative));
         Candidates.push_back(Under(Under(Under(ConfigFolder, ".."), System), Relative));
     }
-    Candidates.push_back(Under(ConfigFolder, Relative));
-    if (Slash != std::string::npos)
+    if (const std::size_t Slash = Relative.rfind('/'); Slash != std::string::npos)
         Candidates.push_back(Under(ConfigFolder, Relative.substr(Slash + 1)));
     for (const std::string& Candidate : Candidates)
         if (FileExists(Candidate))

@@ -125,7 +125,7 @@ TEST(InterpreterConfig, TheCoreAndEachExtensionStandInTheirSlots)
     EXPECT_EQ(Config.Libraries[2], "Compact.Lib");
     EXPECT_EQ(Config.Libraries[3], "");
     EXPECT_EQ(Config.Libraries[4], "Work:Ext/Mine.lib");
-    EXPECT_EQ(Config.Libraries[5], "Par:");
+    EXPECT_EQ(Config.Libraries[5], "");
     EXPECT_EQ(Config.Libraries[26], "");
 }
 

@@ -209,8 +209,10 @@ inline std::string InterpreterConfig(const std::string& SystemFolder, const std:
     std::vector<std::string> Texts = {SystemFolder, "", "", "Def_Icon", "AutoExec.AMOS"};
     Texts.insert(Texts.end(), Libraries.begin(), Libraries.begin() + std::min<std::size_t>(1, Libraries.size()));
     Texts.push_back("");
-    if (Libraries.size() > 1)
-        Texts.insert(Texts.end(), Libraries.begin() + 1, Libraries.end());
+    // Twenty-six extension slots, then the texts of other settings.
+    for (std::size_t Slot = 1; Slot <= 26; ++Slot)
+        Texts.push_back(Slot < Libraries.size() ? Libraries[Slot] : "");
+    Texts.push_back("");
     Texts.push_back("Par:");
     std::string Chunk;
     for (const std::string& Text : Texts)

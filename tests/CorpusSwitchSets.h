@@ -21,6 +21,14 @@ inline const std::vector<std::vector<std::string>> SwitchSets = {
     {"/s"},
     {"/t=" + TablePlaceholder},
     {"/t=" + TablePlaceholder, "/r", "/l"},
+    {"/p"},
+    {"/p", "/r"},
+    {"/p", "/l"},
+    {"/p", "/b"},
+    {"/p", "/r", "/l"},
+    {"/p", "/s"},
+    {"/p", "/t=" + TablePlaceholder},
+    {"/p", "/t=" + TablePlaceholder, "/r", "/l"},
 };
 
 // Every built-in keyword stored as AMOS stores it, so that the listings take

@@ -3,6 +3,7 @@
 #include "AmosBytes.h"
 #include "CorpusSwitchSets.h"
 #include "Lystrel.h"
+#include "NamingSources.h"
 #include "TempFolder.h"
 #include "ProcessRunner.h"
 
@@ -99,6 +100,59 @@ TEST_F(Corpus, EveryProgramConvertsWithATokenTableFile)
     }
     // With /t= the built-in keywords are gone: Print can only come from the file.
     EXPECT_GT(NamedFromTheTable, static_cast<int>(Inputs.size()) / 2);
+}
+
+// Under the naming switch every line of every program is read to its stated
+// end, and every token is named: what stays unreadable is a procedure body
+// stored as machine code, listed as one marker.
+TEST_F(Corpus, UnderTheNamingSwitchEveryLineIsReadInStepAndEveryTokenNamed)
+{
+    const fs::path Installation = fs::path(LYSTREL_AMOSPRO).lexically_normal();
+    const bool HaveInstallation = fs::is_directory(Installation);
+    std::size_t Lines = 0, Marked = 0;
+    for (const fs::path& Input : Inputs) {
+        SCOPED_TRACE(Input.string());
+        ExpectSuccess(Run({"/p", Input.string()}));
+        const std::string Listing = ListingOf(Input);
+        EXPECT_EQ(Listing.find("<Unknown Token "), std::string::npos);
+        EXPECT_EQ(Listing.find("<Unknown Extended "), std::string::npos);
+        EXPECT_EQ(Listing.find("<Unreadable Line>"), std::string::npos);
+        std::istringstream Stream(Listing);
+        for (std::string Line; std::getline(Stream, Line); ++Lines)
+            Marked += Line.find("<Unreadable Procedure Body>") != std::string::npos;
+        if (HaveInstallation) {
+            // The installation's own files name every token as the built-in copy does.
+            ExpectSuccess(Run({"/p=" + Installation.string(), Input.string()}));
+            EXPECT_EQ(ListingOf(Input), Listing);
+        }
+    }
+    EXPECT_LT(Marked * 1000, Lines) << Marked << " of " << Lines << " lines marked";
+    if (!HaveInstallation)
+        GTEST_SKIP() << "no AMOS Professional system files at " << Installation << ", so /p= was not compared";
+}
+
+// The tool that writes the built-in copy (tools/MakeAMOSProTables.cpp) writes
+// out what the system files give; the copy must hold the same.
+TEST(AMOSProTables, TheBuiltInCopyIsWhatTheSystemFilesGive)
+{
+    const fs::path Installation = fs::path(LYSTREL_AMOSPRO).lexically_normal();
+    if (!fs::is_directory(Installation))
+        GTEST_SKIP() << "no AMOS Professional system files at " << Installation << ", so the built-in tables were not checked";
+    std::ostringstream Messages;
+    const std::vector<TLibraryNames> Read = InstallationNames(Installation.string(), Messages);
+    EXPECT_EQ(Messages.str(), "");
+    const std::vector<TLibraryNames> BuiltIn = BuiltInProNames();
+    ASSERT_EQ(BuiltIn.size(), Read.size()) << "remake src/AMOSProTables.cpp with build/make-amospro-tables ../shared/amospro src/AMOSProTables.cpp";
+    for (std::size_t Index = 0; Index < Read.size(); ++Index) {
+        SCOPED_TRACE(Read[Index].File);
+        EXPECT_EQ(BuiltIn[Index].Number, Read[Index].Number);
+        EXPECT_EQ(BuiltIn[Index].File, Read[Index].File);
+        ASSERT_EQ(BuiltIn[Index].Tokens.size(), Read[Index].Tokens.size());
+        for (std::size_t Token = 0; Token < Read[Index].Tokens.size(); ++Token) {
+            EXPECT_EQ(BuiltIn[Index].Tokens[Token].Offset, Read[Index].Tokens[Token].Offset);
+            EXPECT_EQ(BuiltIn[Index].Tokens[Token].Text, Read[Index].Tokens[Token].Text);
+        }
+    }
 }
 
 TEST_F(Corpus, MaskOverEachFolderConvertsItsProgramsInByteOrder)
