@@ -104,7 +104,7 @@ private:
     char* DecodeTokensAt(char* Text);
     // DecodeTokensAt for Naming, which keeps the lines in step; out of line,
     // so that the default way stays as small.
-    char* DecodeInStep(char* Text);
+    [[gnu::noinline]] char* DecodeInStep(char* Text);
     // The end of the body of the procedure whose header line starts at
     // Start, when the header says the body holds no tokens and its end is
     // an End Proc line of the source; else 0.

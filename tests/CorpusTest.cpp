@@ -107,8 +107,14 @@ TEST_F(Corpus, EveryProgramConvertsWithATokenTableFile)
 // stored as machine code, listed as one marker.
 TEST_F(Corpus, UnderTheNamingSwitchEveryLineIsReadInStepAndEveryTokenNamed)
 {
+    // The system files copied beside the programs, as an installation a user names.
     const fs::path Installation = fs::path(LYSTREL_AMOSPRO).lexically_normal();
     const bool HaveInstallation = fs::is_directory(Installation);
+    if (HaveInstallation) {
+        fs::create_directory(Dir / "AMOSPro");
+        for (const fs::path& File : FilesUnder(Installation))
+            WriteBytes(Dir / "AMOSPro" / File, ReadBytes(Installation / File));
+    }
     std::size_t Lines = 0, Marked = 0;
     for (const fs::path& Input : Inputs) {
         SCOPED_TRACE(Input.string());
@@ -122,7 +128,9 @@ TEST_F(Corpus, UnderTheNamingSwitchEveryLineIsReadInStepAndEveryTokenNamed)
             Marked += Line.find("<Unreadable Procedure Body>") != std::string::npos;
         if (HaveInstallation) {
             // The installation's own files name every token as the built-in copy does.
-            ExpectSuccess(Run({"/p=" + Installation.string(), Input.string()}));
+            const TRunResult Named = Run({"/p=AMOSPro", Input.string()});
+            ExpectSuccess(Named);
+            EXPECT_EQ(Named.Stdout, "");
             EXPECT_EQ(ListingOf(Input), Listing);
         }
     }
