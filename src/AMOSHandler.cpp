@@ -223,24 +223,30 @@ bool TAMOSHandler::SaveFile(const std::string& Filename)
 {
     if (Filename.empty()) {
         TNoListing Listing;
-        Detokenize(Listing);
+        Detokenize(Listing, MessageScreen());
         return true;
     }
-    TListingFile Listing(Filename, Data.size());
-    Detokenize(Listing);
+    TListingFile Listing(Filename, Data.size(), Utf8);
+    Detokenize(Listing, MessageScreen());
     Listing.Commit();
     return true;
+}
+
+void TAMOSHandler::ShowFile(std::ostream& Screen)
+{
+    TNoListing Listing;
+    Detokenize(Listing, &Screen);
 }
 
 std::vector<std::string> TAMOSHandler::Detokenize()
 {
     TLineList Listing;
-    Detokenize(Listing);
+    Detokenize(Listing, MessageScreen());
     return std::move(Listing.Lines);
 }
 
 template <class TSink>
-void TAMOSHandler::Detokenize(TSink& Listing)
+void TAMOSHandler::Detokenize(TSink& Listing, std::ostream* const Screen)
 {
     Done = false;
     Lines.Clear();
@@ -250,8 +256,8 @@ void TAMOSHandler::Detokenize(TSink& Listing)
         char* const Line = Lines.Tail();
         const std::string_view Text = DecodeLineAt(Line, LineNumbers ? Number.Write(Line) : Line);
         Listing.Add(Text);
-        if (Verbose)
-            Out << Text << '\n';
+        if (Screen != nullptr)
+            ShowLine(*Screen, Text, Utf8);
         Lines.Keep(Line + Text.size());
         if (Lines.Full()) {
             Listing.AddBytes(Lines.View());

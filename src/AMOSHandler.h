@@ -35,6 +35,9 @@ public:
     // Decodes the source into the listing file Filename, written as it is
     // decoded; with no name, only the screen listing is made.
     bool SaveFile(const std::string& Filename);
+    // Decodes the source onto Screen alone, each line followed by "\n" as on
+    // the screen: no file, and no listing among the messages on Out.
+    void ShowFile(std::ostream& Screen);
     // The listing's lines, without their line ends.
     std::vector<std::string> Detokenize();
 
@@ -50,6 +53,8 @@ public:
     bool BreakOnError = false;
     bool Verbose = false;
     bool LineNumbers = false;
+    // The listing's bytes from 0x80 up written as UTF-8, in files and on the screen.
+    bool Utf8 = false;
     bool TableLoaded = false;
 
 private:
@@ -71,9 +76,12 @@ private:
         void (*Rules[2])() = {};
     };
 
-    // Decodes the listing into Listing (one of the listing sinks).
+    // Decodes the listing into Listing (one of the listing sinks) and, given
+    // a Screen, shows each line there as well.
     template <class TSink>
-    void Detokenize(TSink& Listing);
+    void Detokenize(TSink& Listing, std::ostream* Screen);
+    // The screen of the runs that show their listing among the messages.
+    std::ostream* MessageScreen() { return Verbose ? &Out : nullptr; }
     bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
     // Fills CodeTable from the dictionary as it stands.
