@@ -223,11 +223,11 @@ bool TAMOSHandler::SaveFile(const std::string& Filename)
 {
     if (Filename.empty()) {
         TNoListing Listing;
-        Detokenize(Listing, MessageScreen());
+        DetokenizeShown(Listing);
         return true;
     }
     TListingFile Listing(Filename, Data.size(), Utf8);
-    Detokenize(Listing, MessageScreen());
+    DetokenizeShown(Listing);
     Listing.Commit();
     return true;
 }
@@ -235,18 +235,30 @@ bool TAMOSHandler::SaveFile(const std::string& Filename)
 void TAMOSHandler::ShowFile(std::ostream& Screen)
 {
     TNoListing Listing;
-    Detokenize(Listing, &Screen);
+    TShownListing<TNoListing> Shown(Listing, Screen, Utf8);
+    Detokenize(Shown);
 }
 
 std::vector<std::string> TAMOSHandler::Detokenize()
 {
     TLineList Listing;
-    Detokenize(Listing, MessageScreen());
+    DetokenizeShown(Listing);
     return std::move(Listing.Lines);
 }
 
 template <class TSink>
-void TAMOSHandler::Detokenize(TSink& Listing, std::ostream* const Screen)
+void TAMOSHandler::DetokenizeShown(TSink& Listing)
+{
+    if (!Verbose) {
+        Detokenize(Listing);
+        return;
+    }
+    TShownListing<TSink> Shown(Listing, Out, Utf8);
+    Detokenize(Shown);
+}
+
+template <class TSink>
+void TAMOSHandler::Detokenize(TSink& Listing)
 {
     Done = false;
     Lines.Clear();
@@ -256,8 +268,6 @@ void TAMOSHandler::Detokenize(TSink& Listing, std::ostream* const Screen)
         char* const Line = Lines.Tail();
         const std::string_view Text = DecodeLineAt(Line, LineNumbers ? Number.Write(Line) : Line);
         Listing.Add(Text);
-        if (Screen != nullptr)
-            ShowLine(*Screen, Text, Utf8);
         Lines.Keep(Line + Text.size());
         if (Lines.Full()) {
             Listing.AddBytes(Lines.View());

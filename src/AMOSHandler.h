@@ -76,12 +76,13 @@ private:
         void (*Rules[2])() = {};
     };
 
-    // Decodes the listing into Listing (one of the listing sinks) and, given
-    // a Screen, shows each line there as well.
+    // Decodes the listing into Listing (one of the listing sinks).
     template <class TSink>
-    void Detokenize(TSink& Listing, std::ostream* Screen);
-    // The screen of the runs that show their listing among the messages.
-    std::ostream* MessageScreen() { return Verbose ? &Out : nullptr; }
+    void Detokenize(TSink& Listing);
+    // Detokenize, and with Verbose each line shown on Out as well: a sink of
+    // its own, so that a listing not shown pays nothing for it per line.
+    template <class TSink>
+    void DetokenizeShown(TSink& Listing);
     bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
     // Fills CodeTable from the dictionary as it stands.

@@ -1,9 +1,9 @@
 #pragma once
-// Where the decoded lines go: the listing file, nowhere, or a list in memory.
-// Detokenize gives each sink every line as it is decoded, and the listing's
-// bytes (the lines, each followed by CR LF) in blocks. A listing in UTF-8
-// (Utf8) is made from those bytes as they are written, so that the decoder
-// never sees it.
+// Where the decoded lines go: the listing file, nowhere, or a list in memory,
+// and any of them shown on the screen as well. Detokenize gives each sink
+// every line as it is decoded, and the listing's bytes (the lines, each
+// followed by CR LF) in blocks. A listing in UTF-8 (Utf8) is made from them
+// as they are written, so that the decoder never sees it.
 #include "ReplacingFile.h"
 
 #include <cstddef>
@@ -12,34 +12,26 @@
 #include <string_view>
 #include <vector>
 
-// Hands Write the Bytes in UTF-8, run by run: a byte below 0x80 stays as it
-// is, and each one from 0x80 up becomes the two bytes of the ISO-8859-1
-// character it stands for, as the Amiga shows it.
-template <class TWrite>
-void WriteUtf8(std::string_view Bytes, TWrite&& Write)
-{
-    std::size_t Run = 0;
-    for (std::size_t At = 0; At < Bytes.size(); ++At) {
-        const unsigned char Byte = static_cast<unsigned char>(Bytes[At]);
-        if (Byte < 0x80)
-            continue;
-        Write(Bytes.data() + Run, At - Run);
-        const char Pair[2] = {static_cast<char>(0xC0 | Byte >> 6), static_cast<char>(0x80 | (Byte & 0x3F))};
-        Write(Pair, 2);
-        Run = At + 1;
-    }
-    Write(Bytes.data() + Run, Bytes.size() - Run);
-}
-
 // One line of the screen listing on Screen, followed by "\n".
-inline void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8)
-{
-    if (Utf8)
-        WriteUtf8(Text, [&Screen](const char* Bytes, std::size_t Size) { Screen.write(Bytes, static_cast<std::streamsize>(Size)); });
-    else
-        Screen << Text;
-    Screen << '\n';
-}
+void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8);
+
+// Listing, with each line shown on Screen as well.
+template <class TSink>
+class TShownListing {
+public:
+    TShownListing(TSink& Listing, std::ostream& Screen, bool Utf8) : Listing(Listing), Screen(Screen), Utf8(Utf8) {}
+    void Add(std::string_view Text)
+    {
+        Listing.Add(Text);
+        ShowLine(Screen, Text, Utf8);
+    }
+    void AddBytes(std::string_view Bytes) { Listing.AddBytes(Bytes); }
+
+private:
+    TSink& Listing;
+    std::ostream& Screen;
+    bool Utf8;
+};
 
 // A listing that goes to its file block by block, never held whole.
 class TListingFile {
@@ -50,13 +42,15 @@ public:
     void AddBytes(std::string_view Bytes)
     {
         if (Utf8)
-            WriteUtf8(Bytes, [this](const char* Run, std::size_t Size) { File.Write(Run, Size); });
+            AddUtf8(Bytes);
         else
             File.Write(Bytes.data(), Bytes.size());
     }
     void Commit() { File.Commit(); }
 
 private:
+    void AddUtf8(std::string_view Bytes);
+
     TReplacingFile File;
     bool Utf8;
 };
