@@ -23,13 +23,9 @@ void WriteUtf8(std::string_view Bytes, TWrite&& Write)
 
 } // namespace
 
-void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8)
+void ShowUtf8(std::ostream& Screen, std::string_view Text)
 {
-    if (Utf8)
-        WriteUtf8(Text, [&Screen](const char* Bytes, std::size_t Size) { Screen.write(Bytes, static_cast<std::streamsize>(Size)); });
-    else
-        Screen << Text;
-    Screen << '\n';
+    WriteUtf8(Text, [&Screen](const char* Bytes, std::size_t Size) { Screen.write(Bytes, static_cast<std::streamsize>(Size)); });
 }
 
 void TListingFile::AddUtf8(std::string_view Bytes)

@@ -12,8 +12,18 @@
 #include <string_view>
 #include <vector>
 
+// Text on Screen in UTF-8.
+void ShowUtf8(std::ostream& Screen, std::string_view Text);
+
 // One line of the screen listing on Screen, followed by "\n".
-void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8);
+inline void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8)
+{
+    if (Utf8)
+        ShowUtf8(Screen, Text);
+    else
+        Screen << Text;
+    Screen << '\n';
+}
 
 // Listing, with each line shown on Screen as well.
 template <class TSink>

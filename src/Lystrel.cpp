@@ -44,7 +44,7 @@ void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std:
 // The listing alone onto Listing (/o). Of several inputs, each listing
 // follows a head that names its input, as head(1) and tail(1) name theirs;
 // Shown counts the listings shown so far. False when the input could not be read.
-bool ShowFile(TAMOSHandler& Handler, const std::string& InputName, bool Named, int& Shown, std::ostream& Listing)
+bool ShowListing(TAMOSHandler& Handler, const std::string& InputName, bool Named, int& Shown, std::ostream& Listing)
 {
     if (!Handler.ReadFile(InputName))
         return false;
@@ -124,7 +124,7 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
         if (Inputs.size() > 1)
             Messages << "Processing: " << Input << '\n';
         if (ListingOnly)
-            AllRead = ShowFile(Handler, Input, Inputs.size() > 1, Shown, Out) && AllRead;
+            AllRead = ShowListing(Handler, Input, Inputs.size() > 1, Shown, Out) && AllRead;
         else
             ConvertFile(Handler, Input, Output, Messages);
     }
