@@ -253,20 +253,38 @@ bool TAMOSHandler::SaveFile(const std::string& Filename)
 {
     if (Filename.empty()) {
         TNoListing Listing;
-        Detokenize(Listing);
+        DetokenizeShown(Listing);
         return true;
     }
-    TListingFile Listing(Filename, Data.size());
-    Detokenize(Listing);
+    TListingFile Listing(Filename, Data.size(), Utf8);
+    DetokenizeShown(Listing);
     Listing.Commit();
     return true;
+}
+
+void TAMOSHandler::ShowFile(std::ostream& Screen)
+{
+    TNoListing Listing;
+    TShownListing<TNoListing> Shown(Listing, Screen, Utf8);
+    Detokenize(Shown);
 }
 
 std::vector<std::string> TAMOSHandler::Detokenize()
 {
     TLineList Listing;
-    Detokenize(Listing);
+    DetokenizeShown(Listing);
     return std::move(Listing.Lines);
+}
+
+template <class TSink>
+void TAMOSHandler::DetokenizeShown(TSink& Listing)
+{
+    if (!Verbose) {
+        Detokenize(Listing);
+        return;
+    }
+    TShownListing<TSink> Shown(Listing, Out, Utf8);
+    Detokenize(Shown);
 }
 
 template <class TSink>
@@ -280,8 +298,6 @@ void TAMOSHandler::Detokenize(TSink& Listing)
         char* const Line = Lines.Tail();
         const std::string_view Text = DecodeLineAt(Line, LineNumbers ? Number.Write(Line) : Line);
         Listing.Add(Text);
-        if (Verbose)
-            Out << Text << '\n';
         Lines.Keep(Line + Text.size());
         if (Lines.Full()) {
             Listing.AddBytes(Lines.View());

@@ -40,6 +40,9 @@ public:
     // Decodes the source into the listing file Filename, written as it is
     // decoded; with no name, only the screen listing is made.
     bool SaveFile(const std::string& Filename);
+    // Decodes the source onto Screen alone, each line followed by "\n" as on
+    // the screen: no file, and no listing among the messages on Out.
+    void ShowFile(std::ostream& Screen);
     // The listing's lines, without their line ends.
     std::vector<std::string> Detokenize();
 
@@ -55,6 +58,8 @@ public:
     bool BreakOnError = false;
     bool Verbose = false;
     bool LineNumbers = false;
+    // The listing's bytes from 0x80 up written as UTF-8, in files and on the screen.
+    bool Utf8 = false;
     bool TableLoaded = false;
     // Lines are read by their stated length, and one that does not end there
     // with its end code, or a procedure body that holds no tokens, is listed
@@ -83,6 +88,10 @@ private:
     // Decodes the listing into Listing (one of the listing sinks).
     template <class TSink>
     void Detokenize(TSink& Listing);
+    // Detokenize, and with Verbose each line shown on Out as well: a sink of
+    // its own, so that a listing not shown pays nothing for it per line.
+    template <class TSink>
+    void DetokenizeShown(TSink& Listing);
     bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
     // Fills CodeTable from the dictionary as it stands.

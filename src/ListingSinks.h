@@ -1,25 +1,68 @@
 #pragma once
-// Where the decoded lines go: the listing file, nowhere, or a list in memory.
-// Detokenize gives each sink every line as it is decoded, and the listing's
-// bytes (the lines, each followed by CR LF) in blocks.
+// Where the decoded lines go: the listing file, nowhere, or a list in memory,
+// and any of them shown on the screen as well. Detokenize gives each sink
+// every line as it is decoded, and the listing's bytes (the lines, each
+// followed by CR LF) in blocks. A listing in UTF-8 (Utf8) is made from them
+// as they are written, so that the decoder never sees it.
 #include "ReplacingFile.h"
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Text on Screen in UTF-8.
+void ShowUtf8(std::ostream& Screen, std::string_view Text);
+
+// One line of the screen listing on Screen, followed by "\n".
+inline void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8)
+{
+    if (Utf8)
+        ShowUtf8(Screen, Text);
+    else
+        Screen << Text;
+    Screen << '\n';
+}
+
+// Listing, with each line shown on Screen as well.
+template <class TSink>
+class TShownListing {
+public:
+    TShownListing(TSink& Listing, std::ostream& Screen, bool Utf8) : Listing(Listing), Screen(Screen), Utf8(Utf8) {}
+    void Add(std::string_view Text)
+    {
+        Listing.Add(Text);
+        ShowLine(Screen, Text, Utf8);
+    }
+    void AddBytes(std::string_view Bytes) { Listing.AddBytes(Bytes); }
+
+private:
+    TSink& Listing;
+    std::ostream& Screen;
+    bool Utf8;
+};
 
 // A listing that goes to its file block by block, never held whole.
 class TListingFile {
 public:
     // A listing is about as long as its source: SourceSize is reserved for it.
-    TListingFile(const std::string& Name, std::size_t SourceSize) : File(Name) { File.Reserve(SourceSize); }
+    TListingFile(const std::string& Name, std::size_t SourceSize, bool Utf8) : File(Name), Utf8(Utf8) { File.Reserve(SourceSize); }
     void Add(std::string_view) {}
-    void AddBytes(std::string_view Bytes) { File.Write(Bytes.data(), Bytes.size()); }
+    void AddBytes(std::string_view Bytes)
+    {
+        if (Utf8)
+            AddUtf8(Bytes);
+        else
+            File.Write(Bytes.data(), Bytes.size());
+    }
     void Commit() { File.Commit(); }
 
 private:
+    void AddUtf8(std::string_view Bytes);
+
     TReplacingFile File;
+    bool Utf8;
 };
 
 // The listing of a run that only shows it on the screen.

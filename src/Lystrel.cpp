@@ -42,6 +42,20 @@ void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std:
     Handler.SaveFile(OutputName);
 }
 
+// The listing alone onto Listing (/o). Of several inputs, each listing
+// follows a head that names its input, as head(1) and tail(1) name theirs;
+// Shown counts the listings shown so far. False when the input could not be read.
+bool ShowListing(TAMOSHandler& Handler, const std::string& InputName, bool Named, int& Shown, std::ostream& Listing)
+{
+    if (!Handler.ReadFile(InputName))
+        return false;
+    if (Named)
+        Listing << (Shown == 0 ? "" : "\n") << "==> " << InputName << " <==\n";
+    ++Shown;
+    Handler.ShowFile(Listing);
+    return true;
+}
+
 } // namespace
 
 bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter)
@@ -85,27 +99,38 @@ std::string ListingName(const std::string& InputName)
 
 int RunLystrel(const std::string& CommandLine, std::ostream& Out)
 {
+    return RunLystrel(CommandLine, Out, Out);
+}
+
+int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
+{
     std::vector<std::string> Arguments;
     if (!ParseCommandLine(CommandLine, Arguments)) {
         for (const char* Line : UsageLines)
             Out << Line << '\n';
         return 0;
     }
-    TAMOSHandler Handler(Out);
+    const bool ListingOnly = SwitchPresent(Arguments, 'o');
+    std::ostream& Messages = ListingOnly ? Err : Out;
+    TAMOSHandler Handler(Messages);
     Handler.BreakOnError = SwitchPresent(Arguments, 'b');
     Handler.LineNumbers = SwitchPresent(Arguments, 'l');
     Handler.Reformat = SwitchPresent(Arguments, 'r');
+    Handler.Utf8 = SwitchPresent(Arguments, 'u');
     Handler.Verbose = SwitchPresent(Arguments, 'v');
     if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
         Handler.LoadTokenTable(*TableName);
     if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded)
         Handler.GenerateTokenTable();
     if (std::optional<std::string> Installation = NamingSwitch(Arguments))
-        Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Out));
+        Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Messages));
 
     const std::string& InputName = Arguments.back();
     const std::vector<std::string> Inputs = HasWildcard(InputName) ? FindFiles(InputName, false) : std::vector<std::string>{InputName};
-    const bool ScreenOnly = SwitchPresent(Arguments, 'd');
+    // With /o no file is written anyway, so /d has nothing left to change.
+    const bool ScreenOnly = !ListingOnly && SwitchPresent(Arguments, 'd');
+    bool AllRead = true;
+    int Shown = 0;
     for (const std::string& Input : Inputs) {
         std::string Output;
         if (ScreenOnly)
@@ -113,16 +138,20 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out)
         else
             Output = ListingName(Input);
         if (Inputs.size() > 1)
-            Out << "Processing: " << Input << '\n';
-        ConvertFile(Handler, Input, Output, Out);
+            Messages << "Processing: " << Input << '\n';
+        if (ListingOnly)
+            AllRead = ShowListing(Handler, Input, Inputs.size() > 1, Shown, Out) && AllRead;
+        else
+            ConvertFile(Handler, Input, Output, Messages);
     }
-    return 0;
+    // A filter that lost an input must say so to the command that reads it.
+    return AllRead ? 0 : 1;
 }
 
 int RunAndReport(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
 {
     try {
-        int Status = RunLystrel(CommandLine, Out);
+        int Status = RunLystrel(CommandLine, Out, Err);
         Out.flush();
         if (!Out)
             throw TRunError("cannot write standard output");

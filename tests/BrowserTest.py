@@ -14,6 +14,7 @@ import argparse
 import base64
 import os
 import pathlib
+import struct
 import subprocess
 import sys
 import tempfile
@@ -38,6 +39,10 @@ SWITCH_SETS = [
     ['/v', '/l'],
     ['/t=' + TABLE],
     ['/t=' + TABLE, '/r', '/l', '/v'],
+    ['/u'],
+    ['/u', '/r', '/l', '/v'],
+    ['/o'],
+    ['/o', '/u', '/l', '/v'],
 ]
 
 options = None
@@ -57,6 +62,17 @@ def token_table():
         at = base - 0xE0 + code
         table[at:at + len(stored)] = stored
     return bytes(table)
+
+
+def amos_program(lines):
+    """An AMOS program as the editor saves it, of lines that each print one
+    string (bytes): a tested header, the source's length, the line records."""
+    source = b''
+    for text in lines:
+        tokens = struct.pack('>HBB', 0x0026, 0, len(text)) + text + b'\0' * (len(text) % 2)
+        tokens = struct.pack('>H', 0x0476) + tokens
+        source += struct.pack('>BB', (2 + len(tokens) + 2) // 2, 1) + tokens + b'\0\0'
+    return b'AMOS Basic V1.34'.ljust(16, b'\0') + struct.pack('>I', len(source)) + source
 
 
 def quoted(word):
@@ -190,6 +206,9 @@ class RunTest(unittest.TestCase):
             # The listing's name is taken by a folder: the run ends with status 1.
             (['game.amos'], {'game.amos': example, 'game.txt/keep': b''}),
             (['/r', '*.amos'], {'a.amos': example, 'b.amos': b'AMOS', 'c.txt': b'x'}),
+            (['/o', '/u', '*.amos'], {'a.amos': example, 'b.amos': b'AMOS', 'c.amos': example}),
+            (['/o', 'missing.amos'], {}),
+            (['/u', 'game.amos'], {'game.amos': amos_program([bytes(range(0x80, 0x100))])}),
         ])
 
     def corpus(self):
@@ -235,7 +254,7 @@ class PageTest(unittest.TestCase):
         view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
 
         # What the page shows is the listing, line for line, coloured by kind.
-        self.assertEqual(view.text.split('\n'), listing.decode('cp1252').split('\r\n')[:-1])
+        self.assertEqual(view.text.split('\n'), listing.decode('latin-1').split('\r\n')[:-1])
         def shown(kind):
             return [span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.' + kind)]
         self.assertIn('Procedure', shown('keyword'))
@@ -264,8 +283,31 @@ class PageTest(unittest.TestCase):
             WebDriverWait(driver, 60).until(
                 lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#results h2')] == [junk.name])
         messages = driver.find_element(By.CSS_SELECTOR, '#results .messages')
-        self.assertEqual(messages.text, expected['stdout'].decode('cp1252').strip())
+        self.assertEqual(messages.text, expected['stdout'].decode('latin-1').strip())
         self.assertFalse(driver.find_elements(By.CSS_SELECTOR, '#results .listing'))
+
+    def test_accents_show_as_the_amiga_shows_them_with_or_without_utf8(self):
+        # Every byte from 0x80 up; windows-1252 would show 0x80 to 0x9F otherwise.
+        accented = bytes(range(0x80, 0x100))
+        driver = browser.driver
+        for box in driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
+            if box.is_selected():
+                box.click()
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            program = pathlib.Path(folder) / 'accents.amos'
+            program.write_bytes(amos_program([accented, b'caf\xe9']))
+            choose(driver, program)
+            shown = {}
+            for utf8 in [False, True]:
+                if utf8:
+                    driver.find_element(By.ID, 'utf8').click()
+                WebDriverWait(driver, 60).until(
+                    lambda d: [c.text.endswith(' /u accents.amos') for c in d.find_elements(By.CSS_SELECTOR, '#results .command')] == [utf8])
+                view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
+                shown[utf8] = driver.execute_script('return arguments[0].textContent;', view)
+            driver.find_element(By.ID, 'utf8').click()
+        self.assertEqual(shown[False], 'Print "' + accented.decode('latin-1') + '"\nPrint "caf\u00e9"\n')
+        self.assertEqual(shown[True], shown[False])
 
 
 def main():

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -222,6 +223,72 @@ std::string Hex(uint64_t Value)
 std::string Quoted(const std::string& Word)
 {
     return Word.find(' ') == std::string::npos ? Word : '"' + Word + '"';
+}
+
+// The ISO-8859-1 bytes of the characters that the UTF-8 Bytes encode; none
+// when Bytes are no UTF-8 or encode a character beyond 0xFF.
+std::optional<std::string> Latin1OfUtf8(const std::string& Bytes)
+{
+    std::string Text;
+    for (std::size_t At = 0; At < Bytes.size(); ++At) {
+        const unsigned char Byte = static_cast<unsigned char>(Bytes[At]);
+        if (Byte < 0x80) {
+            Text += Bytes[At];
+            continue;
+        }
+        // Only the lead bytes 0xC2 and 0xC3 begin a character from 0x80 to 0xFF.
+        if ((Byte != 0xC2 && Byte != 0xC3) || At + 1 == Bytes.size() || (Bytes[At + 1] & 0xC0) != 0x80)
+            return std::nullopt;
+        Text += static_cast<char>((Byte & 0x03) << 6 | (Bytes[++At] & 0x3F));
+    }
+    return Text;
+}
+
+// For every program under every switch set, in the program's own process:
+// /o shows exactly the listing file's lines, with the run's messages on the
+// error stream alone, and /u, read as UTF-8, gives back the listing's bytes.
+TEST_F(Corpus, ListingOnlyAndUtf8HoldTheListingsLines)
+{
+    WriteBytes(Dir / "table.bin", KeywordTokenTable());
+    TCurrentDir InDir(Dir.Path);
+    // The messages and the exit status of one run; the listing, if any, is left in its file.
+    const auto RunIn = [](const std::vector<std::string>& Switches, const fs::path& Input, std::string& Listed) {
+        std::string CommandLine = "Lystrel.exe ";
+        for (const std::string& Switch : WithTable(Switches, "table.bin"))
+            CommandLine += Switch + ' ';
+        std::ostringstream Out, Err;
+        const int Status = RunAndReport(CommandLine + Quoted(Input.string()), Out, Err);
+        Listed = Out.str();
+        return std::to_string(Status) + ": " + Err.str();
+    };
+    int WithHighBytes = 0;
+    for (const fs::path& Input : Inputs) {
+        for (const std::vector<std::string>& Switches : SwitchSets) {
+            SCOPED_TRACE(Input.string() + " " + SwitchText(Switches));
+            std::vector<std::string> WithUtf8 = Switches, ListingOnly = Switches;
+            WithUtf8.push_back("/u");
+            ListingOnly.push_back("/o");
+            std::string Messages, Ignored;
+            EXPECT_EQ(RunIn(Switches, Input, Messages), "0: ");
+            const std::string Listing = ListingOf(Input);
+            EXPECT_EQ(RunIn(WithUtf8, Input, Ignored), "0: ");
+            const std::string Utf8Listing = ListingOf(Input);
+            EXPECT_EQ(Latin1OfUtf8(Utf8Listing), Listing);
+            WithHighBytes += Switches.empty() && Utf8Listing != Listing;
+
+            fs::remove(ListingPath(Input));
+            std::string Shown;
+            EXPECT_EQ(RunIn(ListingOnly, Input, Shown), "0: " + Messages);
+            EXPECT_EQ(Shown, WithoutCarriageReturns(Listing));
+            ListingOnly.push_back("/u");
+            std::string ShownUtf8;
+            EXPECT_EQ(RunIn(ListingOnly, Input, ShownUtf8), "0: " + Messages);
+            EXPECT_EQ(Latin1OfUtf8(ShownUtf8), Shown);
+            EXPECT_FALSE(fs::exists(ListingPath(Input)));
+        }
+    }
+    // The corpus holds accented comments and strings: /u has something to change.
+    EXPECT_GT(WithHighBytes, 0);
 }
 
 // The row's key (program and switch set) and the rest of the row.

@@ -445,6 +445,79 @@ TEST_F(Driver, EntryReportsWhatEndsTheRun)
     EXPECT_EQ(RefusingErr.str(), "Lystrel: cannot write standard output\n");
 }
 
+// Bytes from 0x80 up in a string and a comment, as Amiga programs hold them,
+// and what /u makes of them: each byte the UTF-8 of its ISO-8859-1 character.
+const std::string Latin = File(Line(Print + Text(0x0026, "\x80\xE9\xFF")) + Line(Text(0x0652, "caf\xE9 \xFF")));
+const TLines LatinLines = {"Print \"\x80\xE9\xFF\"", "'caf\xE9 \xFF"};
+const TLines Utf8Lines = {"Print \"\xC2\x80\xC3\xA9\xC3\xBF\"", "'caf\xC3\xA9 \xC3\xBF"};
+
+TEST_F(Driver, Utf8ChangesTheListingAndNotTheMessages)
+{
+    WriteBytes(Dir / "latin.amos", Latin);
+    std::vector<TRunCase> Cases = {
+        {"latin.amos", "", Listing(LatinLines), "latin.txt"},
+        {"/u latin.amos", "", Listing(Utf8Lines), "latin.txt"},
+        {"/U /l latin.amos", "", Listing({"00001  " + Utf8Lines[0], "00002  " + Utf8Lines[1]}), "latin.txt"},
+        {"/d /u latin.amos", VerboseHeader("latin.amos", Latin) + Screen(Utf8Lines), std::nullopt, "latin.txt"},
+        {"/v /u latin.amos", VerboseHeader("latin.amos", Latin) + Screen(Utf8Lines), Listing(Utf8Lines), "latin.txt"},
+    };
+#ifndef _WIN32
+    // A name is a message's, and keeps its bytes.
+    WriteBytes(Dir / "caf\xE9.amos", Latin);
+    Cases.push_back({"/v /u caf\xE9.amos", VerboseHeader("caf\xE9.amos", Latin) + Screen(Utf8Lines), Listing(Utf8Lines), "caf\xE9.txt"});
+#endif
+    ExpectRuns(Cases);
+}
+
+TEST_F(Driver, ListingOnlyGoesToOutAndTheMessagesToErr)
+{
+    const std::size_t ListingStart = GameScreen.find("Cls\n");
+    const std::string GameReport = GameScreen.substr(0, ListingStart), GameLines = GameScreen.substr(ListingStart);
+    WriteBytes(Dir / "start.amos", Start);
+    WriteBytes(Dir / "latin.amos", Latin);
+    WriteBytes(Dir / "own.txt", Game);
+    WriteBytes(Dir / "m1.amos", "not an AMOS file");
+    WriteBytes(Dir / "m2.amos", Announcing("m2"));
+    WriteBytes(Dir / "m3.amos", Announcing("m3"));
+    const struct {
+        std::string Arguments;
+        std::string Listing;
+        std::string Messages;
+        int Status = 0;
+    } Cases[] = {
+        {"/o game.amos", GameLines, ""},
+        {"/O /d game.amos", GameLines, ""},
+        {"-o /v game.amos", GameLines, GameReport},
+        {"/o /v /t=amos.lib game.amos", "Cls\nFor I=1 To 10\nZap\nCls\n",
+         "Loaded token table from amos.lib, offset: 0x00000320\n" + GameReport},
+        {"/o /t=plain.bin game.amos", GameLines, "Error: Unable to find token table from plain.bin\n"},
+        {"/o /b /l game.amos", "00001  Cls\n00002  For I=1 To 10\n00003  <Unknown Token 0BAD>\n",
+         "<Unknown Token 0BAD>\nError at file position $0000003B\n"},
+        {"/o /r /l start.amos", Screen({"00001  \rSTART: Print 1", "00002  \rProcedure P", "00003    Print \"a(b)\"", "00004  End Proc"}), ""},
+        {"/o /u latin.amos", Screen(Utf8Lines), ""},
+        {"/o latin.amos", Screen(LatinLines), ""},
+        // Nothing is written, so an input named like its listing is only shown.
+        {"/o own.txt", GameLines, ""},
+        {"/o missing.amos", "", InvalidHeader, 1},
+        {"/o /v missing.amos", "", "Input:  \"missing.amos\" (0 bytes)\nHeader: \"\"\n" + InvalidHeader, 1},
+        {"/o /l", "", InvalidHeader, 1},
+        // Of a mask's matches, each listing read follows a head naming its input.
+        {"/o g*.amos", GameLines, ""},
+        {"/o none*.amos", "", ""},
+        {"/o m?.amos", "==> m2.amos <==\nPrint \"m2\"\n\n==> m3.amos <==\nPrint \"m3\"\n",
+         "Processing: m1.amos\n" + InvalidHeader + "Processing: m2.amos\nProcessing: m3.amos\n", 1},
+        {"/o /l ?3.amos", "00001  Print \"m3\"\n", ""},
+    };
+    const std::map<std::string, std::string> Before = Contents();
+    for (const auto& Case : Cases) {
+        std::ostringstream Out, Err;
+        EXPECT_EQ(RunLystrel("Lystrel.exe " + Case.Arguments, Out, Err), Case.Status) << Case.Arguments;
+        EXPECT_EQ(Out.str(), Case.Listing) << Case.Arguments;
+        EXPECT_EQ(Err.str(), Case.Messages) << Case.Arguments;
+        EXPECT_EQ(Contents(), Before) << Case.Arguments;
+    }
+}
+
 TEST(CommandLine, ArgumentsJoinSoThatPathsStayNames)
 {
 #ifdef _WIN32

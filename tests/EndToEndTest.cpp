@@ -74,6 +74,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TNameCase{"my game.amos", "my game.amos", "my game.txt"},
                       TNameCase{"sub dir/game.amos", "sub dir\\game.amos", "sub dir/game.txt"}));
 
+// /o as a filter sees it: the listing alone on standard output, the
+// messages on standard error, a failed input in the exit status, no file.
+TEST_F(EndToEnd, ListingOnlyIsAFilter)
+{
+    Write("game.amos", GameFile);
+    Write("other.amos", File(Line(Print + Decimal(2))));
+    const struct {
+        std::vector<std::string> Arguments;
+        int Status;
+        std::string Stdout, Stderr;
+    } Cases[] = {
+        {{"/o", "game.amos"}, 0, Screen(GameLines), ""},
+        {{"/o", "/l", "/v", "game.amos"}, 0, "00001  Print 1\n", VerboseHeader("game.amos", GameFile)},
+        {{"/o", "missing.amos"}, 1, "", "Error: invalid header, aborting.\n"},
+        {{"/o", "*.amos"}, 0, "==> game.amos <==\nPrint 1\n\n==> other.amos <==\nPrint 2\n",
+         "Processing: game.amos\nProcessing: other.amos\n"},
+    };
+    for (const auto& Case : Cases) {
+        const TRunResult Result = Run(Case.Arguments);
+        EXPECT_EQ(Result.ExitStatus, Case.Status) << Case.Arguments.back();
+        EXPECT_EQ(Result.Stdout, Case.Stdout) << Case.Arguments.back();
+        EXPECT_EQ(Result.Stderr, Case.Stderr) << Case.Arguments.back();
+        EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "other.amos"}));
+    }
+}
+
 // examples/hello.amos is made here, from the file format: run this suite once
 // with LYSTREL_WRITE_EXAMPLE=1 set to write it anew.
 std::string HelloProgram()

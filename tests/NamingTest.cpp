@@ -197,6 +197,12 @@ TEST_F(Installation, WhatCannotBeReadIsSaidAndItsTokensKeepTheirMarkers)
     WriteBytes(Dir / "NotAConfig", "PId1");
     EXPECT_EQ(Run("/p=NotAConfig game.amos"), "Error: Unable to find the libraries' names in NotAConfig\n");
     EXPECT_TRUE(fs::exists(Dir / "game.txt"));
+
+    // A filter keeps its listing alone on standard output.
+    std::ostringstream Out, Err;
+    EXPECT_EQ(RunLystrel("Lystrel.exe /o /p=Nowhere game.amos", Out, Err), 0);
+    EXPECT_EQ(Out.str(), "<Unknown Token 2000>\n<Unknown Extended 020000>\n<Unknown Extended 03000E>\n");
+    EXPECT_EQ(Err.str(), "Error: Unable to find AMOSPro_Interpreter_Config in Nowhere\n");
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+// Lystrel as git's textconv filter, set up as its users set it up: in a real
+// repository, git diff and git log -p show a changed program's listing lines.
+#include "AmosBytes.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace Amos;
+
+// A word a POSIX shell takes whole and as it is, whatever it holds.
+std::string ShellWord(const std::string& Word)
+{
+    std::string Quoted = "'";
+    for (char C : Word)
+        Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Quoted + "'";
+}
+
+// A program with one constant, and a string whose "é" shows what /u does.
+std::string Program(int32_t Constant)
+{
+    return File(Line(Name(0x0006, "a") + Word(0xFFA2) + Decimal(Constant)) + Line(Word(0x0476) + Text(0x0026, "caf\xE9")));
+}
+
+class GitTextconv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "the git test runs git through a POSIX shell";
+#else
+        if (std::system("git --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "git is not on PATH, so Lystrel was not tried as git's textconv filter";
+        std::filesystem::create_directory(Repository);
+#endif
+    }
+
+    // git with Arguments in the repository, without the user's or the system's
+    // settings, a pager or colours; gives what it printed on standard output.
+    std::string Git(const std::string& Arguments)
+    {
+        const std::string Command = "cd " + ShellWord(Repository.string())
+            + " && GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 git --no-pager -c color.ui=never " + Arguments + " >"
+            + ShellWord((Dir / "out.txt").string()) + " 2>" + ShellWord((Dir / "err.txt").string());
+        EXPECT_EQ(std::system(Command.c_str()), 0) << Command << '\n' << ReadBytes(Dir / "err.txt");
+        return ReadBytes(Dir / "out.txt");
+    }
+
+    TTempDir Dir;
+    const std::filesystem::path Repository = Dir / "repository";
+};
+
+TEST_F(GitTextconv, DiffAndLogShowTheChangedListingLine)
+{
+    Git("init -q");
+    Git("config user.name Lystrel");
+    Git("config user.email lystrel@example.org");
+    Git("config commit.gpgsign false");
+    // As the manual page gives it, with the path to this build's program.
+    Git("config diff.amos.textconv " + ShellWord(ShellWord(LYSTREL_EXE) + " /o /u"));
+    WriteBytes(Repository / ".gitattributes", "*.amos diff=amos\n*.AMOS diff=amos\n");
+    WriteBytes(Repository / "Game.AMOS", Program(1));
+    Git("add .");
+    Git("commit -q -m first");
+    WriteBytes(Repository / "Game.AMOS", Program(2));
+    Git("commit -q -a -m second");
+
+    const std::string Diff = Git("diff HEAD~1");
+    EXPECT_NE(Diff.find("\n-A=1\n+A=2\n Print \"caf\xC3\xA9\"\n"), std::string::npos) << Diff;
+    EXPECT_EQ(Diff.find("Binary files"), std::string::npos) << Diff;
+    const std::string Log = Git("log -p");
+    EXPECT_NE(Log.find("\n-A=1\n+A=2\n"), std::string::npos) << Log;
+    // The first commit's listing, added whole.
+    EXPECT_NE(Log.find("\n+A=1\n+Print \"caf\xC3\xA9\"\n"), std::string::npos) << Log;
+}
+
+} // namespace
