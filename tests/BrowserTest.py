@@ -43,6 +43,10 @@ SWITCH_SETS = [
     ['/u', '/r', '/l', '/v'],
     ['/o'],
     ['/o', '/u', '/l', '/v'],
+    ['/p'],
+    ['/p', '/r', '/l', '/v'],
+    ['/p', '/t=' + TABLE],
+    ['/o', '/p'],
 ]
 
 options = None
@@ -308,6 +312,32 @@ class PageTest(unittest.TestCase):
             driver.find_element(By.ID, 'utf8').click()
         self.assertEqual(shown[False], 'Print "' + accented.decode('latin-1') + '"\nPrint "caf\u00e9"\n')
         self.assertEqual(shown[True], shown[False])
+
+    def test_the_naming_box_names_what_the_built_in_table_lacks(self):
+        # Ink with three values: a further form, which only /p names.
+        ink = struct.pack('>H', 0x105A) + b''.join(struct.pack('>HI', 0x003E, v) for v in [0])
+        tokens = ink + struct.pack('>HHIHHI', 0x005C, 0x003E, 1, 0x005C, 0x003E, 2)
+        source = struct.pack('>BB', (2 + len(tokens) + 2) // 2, 1) + tokens + b'\0\0'
+        program_bytes = b'AMOS Basic V1.34'.ljust(16, b'\0') + struct.pack('>I', len(source)) + source
+        driver = browser.driver
+        for box in driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
+            if box.is_selected():
+                box.click()
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            program = pathlib.Path(folder) / 'ink.amos'
+            program.write_bytes(program_bytes)
+            choose(driver, program)
+            shown = {}
+            for naming in [False, True]:
+                if naming:
+                    driver.find_element(By.ID, 'naming').click()
+                WebDriverWait(driver, 60).until(
+                    lambda d: [c.text.endswith(' /p ink.amos') for c in d.find_elements(By.CSS_SELECTOR, '#results .command')] == [naming])
+                view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
+                shown[naming] = driver.execute_script('return arguments[0].textContent;', view)
+            driver.find_element(By.ID, 'naming').click()
+        self.assertEqual(shown[False], '<Unknown Token 105A>0,1,2\n')
+        self.assertEqual(shown[True], 'Ink 0,1,2\n')
 
 
 def main():
