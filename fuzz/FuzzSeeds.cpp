@@ -1,5 +1,6 @@
 // Writes the seed corpus of each fuzz target into the folder it is given:
-// conversion/, tokentable/ and commandline/, built from the test fixtures.
+// conversion/, tokentable/, commandline/ and libraries/, built from the test
+// fixtures.
 #include "AmosBytes.h"
 #include "TempFolder.h"
 #include "SampleSources.h"
@@ -59,6 +60,18 @@ std::vector<std::string> CommandLineSeeds()
             "Lystrel.exe table=amos.exe x a=b dir.old\\game"};
 }
 
+// Libraries, a config, and installations: a config, then a library, then a
+// byte that picks the slot of the config whose name the library takes.
+std::vector<std::string> LibrarySeeds()
+{
+    const std::string Core = LibraryFile(LibraryTable({{"print", "I", 0xFF}, {"", "I0", 0xFF}, {"mid$", "2,0", 0xFE}}));
+    const std::string Music = LibraryFile(LibraryTable({{"mubase", "0", 0xFF}, {"voice", "I0", 0xFF}, {"", "I0,0", 0xFF}}), 0x40);
+    const std::string Single = LibraryFile(LibraryTable({{"request on", "I", 0xFF}}));
+    const std::string Config = InterpreterConfig("APSystem/", {"AMOSPro.Lib", "AMOSPro_Music.Lib", "", "Work:Libs/Request.Lib"});
+    return {Core, Music, Single, LibraryFile(Word(0)), Config, Config + Core + Bytes({0}), Config + Music + Bytes({1}),
+            Config + Single + Bytes({3}), InterpreterConfig("", {"AMOSPro.Lib"}) + Core.substr(0, Core.size() / 2)};
+}
+
 void WriteSeeds(const std::filesystem::path& Folder, const std::vector<std::string>& Seeds)
 {
     std::filesystem::create_directories(Folder);
@@ -78,5 +91,6 @@ int main(int ArgC, char** ArgV)
     WriteSeeds(Folder / "conversion", ConversionSeeds());
     WriteSeeds(Folder / "tokentable", TokenTableSeeds());
     WriteSeeds(Folder / "commandline", CommandLineSeeds());
+    WriteSeeds(Folder / "libraries", LibrarySeeds());
     return 0;
 }
