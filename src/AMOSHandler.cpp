@@ -360,39 +360,36 @@ char* TAMOSHandler::DecodeInStep(char* const Text)
         return Append(Text, UnreadableBody);
     }
     BodyEnd = 0;
-    int32_t Pos = Start;
-    const int32_t Length = ReadByte(Data, Pos);
-    char* const End = DecodeTokensAt(Text);
+    const int32_t Length = ByteAt(Start);
+    char* End = DecodeTokensAt(Text);
     // The listing ends inside this line (compiled code, or a break on error),
     // or the source ends in zeros, which are no line to mark.
     if (Done || Length == 0)
         return End;
     const int32_t LineEnd = AdvancePosition(Start, int64_t{2} * Length);
-    if (InStep(Start, LineEnd)) {
-        BodyEnd = UnreadableBodyEnd(Start);
-        return End;
+    if (!InStep(Start, LineEnd)) {
+        // A string may hold binary data, zero bytes included: read each run
+        // by its length, as the editor does.
+        ReadPos = Start;
+        End = DecodeLineAtEdge(Text, true);
+        if (!InStep(Start, LineEnd)) {
+            ReadPos = LineEnd;
+            return Append(Text, UnreadableLine);
+        }
     }
-    // A string may hold binary data, zero bytes included: read each run by
-    // its length, as the editor does.
-    ReadPos = Start;
-    char* const WholeEnd = DecodeLineAtEdge(Text, true);
-    if (InStep(Start, LineEnd))
-        return WholeEnd;
-    ReadPos = std::max(ReadPos, LineEnd);
-    return Append(Text, UnreadableLine);
+    if (ByteAt(int64_t{Start} + 2) == (ProcedureCode >> 8) && ByteAt(int64_t{Start} + 3) == (ProcedureCode & 0xFF))
+        BodyEnd = UnreadableBodyEnd(Start);
+    return End;
 }
 
 bool TAMOSHandler::InStep(int32_t Start, int32_t LineEnd) const
 {
-    int32_t Pos = LineEnd - 2;
-    return LineEnd >= AdvancePosition(Start, 4) && ReadPos == LineEnd && ReadWordBE(Data, Pos) == 0;
+    return ReadPos == LineEnd && LineEnd - Start >= 4 && ByteAt(int64_t{LineEnd} - 2) == 0 && ByteAt(int64_t{LineEnd} - 1) == 0;
 }
 
 int64_t TAMOSHandler::UnreadableBodyEnd(int32_t Start) const
 {
-    int32_t Pos = AdvancePosition(Start, 2);
-    if (ReadWordBE(Data, Pos) != ProcedureCode)
-        return 0;
+    int32_t Pos = AdvancePosition(Start, 4);
     // The header's data: the distance from behind itself to the End Proc
     // line, a 16-bit value, the flags and one byte more.
     const uint32_t Distance = static_cast<uint32_t>(ReadLongBE(Data, Pos));

@@ -114,6 +114,11 @@ private:
     // DecodeTokensAt for Naming, which keeps the lines in step; out of line,
     // so that the default way stays as small.
     [[gnu::noinline]] char* DecodeInStep(char* Text);
+    // The byte at Pos of Data, 0 outside it.
+    unsigned char ByteAt(int64_t Pos) const
+    {
+        return Pos >= 1 && Pos <= static_cast<int64_t>(Data.size()) ? static_cast<unsigned char>(Data[static_cast<std::size_t>(Pos - 1)]) : 0;
+    }
     // The end of the body of the procedure whose header line starts at
     // Start, when the header says the body holds no tokens and its end is
     // an End Proc line of the source; else 0.

@@ -37,13 +37,30 @@ std::string WithoutVolume(const std::string& Name)
     return Colon == std::string::npos ? Name : Name.substr(Colon + 1);
 }
 
+// Whether Name, relative to the installation, stays inside it: the config is
+// outside input, and no library of a real one lies above its folders.
+bool StaysInside(const std::string& Name)
+{
+    if (!Name.empty() && (Name[0] == '/' || Name[0] == '\\'))
+        return false;
+    std::size_t Begin = 0;
+    for (std::size_t End = 0; End <= Name.size(); ++End) {
+        if (End < Name.size() && Name[End] != '/' && Name[End] != '\\')
+            continue;
+        if (Name.compare(Begin, End - Begin, "..") == 0)
+            return false;
+        Begin = End + 1;
+    }
+    return true;
+}
+
 // The library Name of a config in ConfigFolder: beside the config, where AMOS
 // keeps both, or in the system folder under the config's folder or the one
 // above it (the installation's root), else by its bare name beside the config.
 std::string FindLibrary(const std::string& ConfigFolder, const std::string& SystemFolder, const std::string& Name)
 {
     const std::string Relative = WithoutVolume(Name);
-    const std::string System = WithoutVolume(SystemFolder);
+    const std::string System = StaysInside(WithoutVolume(SystemFolder)) ? WithoutVolume(SystemFolder) : std::string();
     std::vector<std::string> Candidates = {Under(ConfigFolder, Relative)};
     if (!System.empty()) {
         Candidates.push_back(Under(Under(ConfigFolder, System), Relative));
@@ -91,6 +108,10 @@ std::vector<TLibraryNames> InstallationNames(const std::string& Path, std::ostre
         const std::string& Name = Listed.Libraries[Number];
         if (Name.empty())
             continue;
+        if (!StaysInside(WithoutVolume(Name))) {
+            Out << "Error: Library " << Name << " lies outside the installation, its tokens stay unknown\n";
+            continue;
+        }
         const std::string File = FindLibrary(ConfigFolder, Listed.SystemFolder, Name);
         if (File.empty()) {
             Out << "Error: Unable to find library " << Name << ", its tokens stay unknown\n";

@@ -80,7 +80,7 @@ TEST_F(Naming, ALineNotEndingAtItsStatedLengthIsOneMarkerAndTheNextLineIsReadInS
     const struct {
         const char* What;
         std::string Bad;
-    } Cases[] = {{"an end code too early", Early}, {"no end code", Unended}};
+    } Cases[] = {{"an end code too early", Early}, {"no end code", Unended}, {"a name running past the line's end", Line(Word(0x0006))}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
         EXPECT_EQ(List(Line(Word(Cls)) + Case.Bad + Line(Word(Cls), 3)), (TLines{"Cls", "<Unreadable Line>", "  Cls"}));
@@ -197,6 +197,13 @@ TEST_F(Installation, WhatCannotBeReadIsSaidAndItsTokensKeepTheirMarkers)
     WriteBytes(Dir / "NotAConfig", "PId1");
     EXPECT_EQ(Run("/p=NotAConfig game.amos"), "Error: Unable to find the libraries' names in NotAConfig\n");
     EXPECT_TRUE(fs::exists(Dir / "game.txt"));
+
+    // A config is outside input: it names no file above the installation's folders.
+    WriteBytes(Dir / "AMOS" / "Outside.Lib", LibraryFile(LibraryTable({{"outside", "I", 0xFF}})));
+    WriteConfig({"Core.Lib", "../Outside.Lib", "Work:/AMOS/Outside.Lib"});
+    EXPECT_EQ(Run("/p=AMOS game.amos"), "Error: Library ../Outside.Lib lies outside the installation, its tokens stay unknown\n"
+                                        "Error: Library Work:/AMOS/Outside.Lib lies outside the installation, its tokens stay unknown\n");
+    EXPECT_EQ(ReadBytes(Dir / "game.txt"), "<Unknown Token 2000>\r\n<Unknown Extended 020000>\r\n<Unknown Extended 03000E>\r\n");
 
     // A filter keeps its listing alone on standard output.
     std::ostringstream Out, Err;
