@@ -68,15 +68,18 @@ def token_table():
     return bytes(table)
 
 
-def amos_program(lines):
-    """An AMOS program as the editor saves it, of lines that each print one
-    string (bytes): a tested header, the source's length, the line records."""
+def amos_file(lines):
+    """An AMOS program as the editor saves it, of lines that each hold the
+    given token bytes: a tested header, the source's length, the line records."""
     source = b''
-    for text in lines:
-        tokens = struct.pack('>HBB', 0x0026, 0, len(text)) + text + b'\0' * (len(text) % 2)
-        tokens = struct.pack('>H', 0x0476) + tokens
+    for tokens in lines:
         source += struct.pack('>BB', (2 + len(tokens) + 2) // 2, 1) + tokens + b'\0\0'
     return b'AMOS Basic V1.34'.ljust(16, b'\0') + struct.pack('>I', len(source)) + source
+
+
+def amos_program(lines):
+    """An AMOS program of lines that each print one string (bytes)."""
+    return amos_file([struct.pack('>HHBB', 0x0476, 0x0026, 0, len(text)) + text + b'\0' * (len(text) % 2) for text in lines])
 
 
 def quoted(word):
@@ -290,52 +293,39 @@ class PageTest(unittest.TestCase):
         self.assertEqual(messages.text, expected['stdout'].decode('latin-1').strip())
         self.assertFalse(driver.find_elements(By.CSS_SELECTOR, '#results .listing'))
 
+    def shown_without_and_with(self, box, switch, name, program_bytes):
+        """The listing of one program as the page shows it, with the option
+        box off and then on (the other boxes off)."""
+        driver = browser.driver
+        for ticked in driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
+            if ticked.is_selected():
+                ticked.click()
+        shown = {}
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            program = pathlib.Path(folder) / name
+            program.write_bytes(program_bytes)
+            choose(driver, program)
+            for on in [False, True]:
+                if on:
+                    driver.find_element(By.ID, box).click()
+                WebDriverWait(driver, 60).until(
+                    lambda d: [c.text.endswith(' %s %s' % (switch, name)) for c in d.find_elements(By.CSS_SELECTOR, '#results .command')] == [on])
+                view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
+                shown[on] = driver.execute_script('return arguments[0].textContent;', view)
+            driver.find_element(By.ID, box).click()
+        return shown
+
     def test_accents_show_as_the_amiga_shows_them_with_or_without_utf8(self):
         # Every byte from 0x80 up; windows-1252 would show 0x80 to 0x9F otherwise.
         accented = bytes(range(0x80, 0x100))
-        driver = browser.driver
-        for box in driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
-            if box.is_selected():
-                box.click()
-        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
-            program = pathlib.Path(folder) / 'accents.amos'
-            program.write_bytes(amos_program([accented, b'caf\xe9']))
-            choose(driver, program)
-            shown = {}
-            for utf8 in [False, True]:
-                if utf8:
-                    driver.find_element(By.ID, 'utf8').click()
-                WebDriverWait(driver, 60).until(
-                    lambda d: [c.text.endswith(' /u accents.amos') for c in d.find_elements(By.CSS_SELECTOR, '#results .command')] == [utf8])
-                view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
-                shown[utf8] = driver.execute_script('return arguments[0].textContent;', view)
-            driver.find_element(By.ID, 'utf8').click()
+        shown = self.shown_without_and_with('utf8', '/u', 'accents.amos', amos_program([accented, b'caf\xe9']))
         self.assertEqual(shown[False], 'Print "' + accented.decode('latin-1') + '"\nPrint "caf\u00e9"\n')
         self.assertEqual(shown[True], shown[False])
 
     def test_the_naming_box_names_what_the_built_in_table_lacks(self):
         # Ink with three values: a further form, which only /p names.
-        ink = struct.pack('>H', 0x105A) + b''.join(struct.pack('>HI', 0x003E, v) for v in [0])
-        tokens = ink + struct.pack('>HHIHHI', 0x005C, 0x003E, 1, 0x005C, 0x003E, 2)
-        source = struct.pack('>BB', (2 + len(tokens) + 2) // 2, 1) + tokens + b'\0\0'
-        program_bytes = b'AMOS Basic V1.34'.ljust(16, b'\0') + struct.pack('>I', len(source)) + source
-        driver = browser.driver
-        for box in driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
-            if box.is_selected():
-                box.click()
-        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
-            program = pathlib.Path(folder) / 'ink.amos'
-            program.write_bytes(program_bytes)
-            choose(driver, program)
-            shown = {}
-            for naming in [False, True]:
-                if naming:
-                    driver.find_element(By.ID, 'naming').click()
-                WebDriverWait(driver, 60).until(
-                    lambda d: [c.text.endswith(' /p ink.amos') for c in d.find_elements(By.CSS_SELECTOR, '#results .command')] == [naming])
-                view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
-                shown[naming] = driver.execute_script('return arguments[0].textContent;', view)
-            driver.find_element(By.ID, 'naming').click()
+        ink = struct.pack('>HHIHHIHHI', 0x105A, 0x003E, 0, 0x005C, 0x003E, 1, 0x005C, 0x003E, 2)
+        shown = self.shown_without_and_with('naming', '/p', 'ink.amos', amos_file([ink]))
         self.assertEqual(shown[False], '<Unknown Token 105A>0,1,2\n')
         self.assertEqual(shown[True], 'Ink 0,1,2\n')
 
