@@ -24,11 +24,6 @@ constexpr int32_t EndProcCode = 0x0390;
 // A procedure header's flags that say its body is stored as something else than tokens.
 constexpr int32_t UntokenisedBody = 0x50;
 
-char UpperAscii(char C)
-{
-    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
-}
-
 // A token table's name as listed: table names carry no spacing of their
 // own, so a blank keeps words apart.
 std::string TableNameText(const std::string& Name)
@@ -224,29 +219,23 @@ void TAMOSHandler::UseTokenTable(const std::string& Filename, std::string Bytes)
 
 std::string TAMOSHandler::GetTableTokenName(int32_t ID) const
 {
-    std::string Name;
     if (!TableLoaded || ID > static_cast<int64_t>(TokenTable.size()))
-        return Name;
+        return {};
     const uint64_t Start = static_cast<uint32_t>(static_cast<uint32_t>(ID) + TokenTableOffset);
-    char Previous = ' ';
+    std::string Stored;
+    // The name's characters so far: all but "!"; it holds 31 at most.
+    std::size_t Kept = 0;
     for (uint64_t Pos = Start; Pos >= 1 && Pos <= TokenTable.size(); ++Pos) {
         const unsigned char Byte = static_cast<unsigned char>(TokenTable[Pos - 1]);
-        const bool IsLast = (Byte & 0x80) != 0;
         const char C = static_cast<char>(Byte & 0x7F);
-        if (C < 32 || Name.size() > 30)
+        if (C < 32 || Kept > 30)
             break;
-        if (C == '!') {
-            Previous = '!';
-        } else {
-            Previous = Previous == ' ' ? UpperAscii(C) : C;
-            Name += Previous;
-        }
-        if (IsLast)
+        Stored += C;
+        Kept += C != '!';
+        if ((Byte & 0x80) != 0)
             break;
     }
-    if (!Name.empty())
-        Name[0] = UpperAscii(Name[0]);
-    return Name;
+    return WrittenName(Stored);
 }
 
 bool TAMOSHandler::SaveFile(const std::string& Filename)

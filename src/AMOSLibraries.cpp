@@ -62,25 +62,32 @@ std::string_view CodeHunk(std::string_view Bytes)
 
 } // namespace
 
-std::string ListedText(std::string_view StoredName, std::string_view Parameters)
+std::string WrittenName(std::string_view StoredName)
 {
+    const auto Upper = [](char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; };
     std::string Text;
     char Previous = ' ';
     for (char C : StoredName) {
-        if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126)
-            return {};
         if (C == '!') {
             Previous = '!';
             continue;
         }
-        Previous = Previous == ' ' ? static_cast<char>(std::toupper(static_cast<unsigned char>(C))) : C;
+        Previous = Previous == ' ' ? Upper(C) : C;
         Text += Previous;
     }
-    if (Text.empty())
-        return Text;
-    Text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Text[0])));
+    if (!Text.empty())
+        Text[0] = Upper(Text[0]);
+    return Text;
+}
+
+std::string ListedText(std::string_view StoredName, std::string_view Parameters)
+{
+    for (char C : StoredName)
+        if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126)
+            return {};
+    std::string Text = WrittenName(StoredName);
     // An instruction's parameters start with "I"; what it takes follows.
-    if (Parameters.size() > 1 && Parameters[0] == 'I' && Text.back() != ' ')
+    if (!Text.empty() && Parameters.size() > 1 && Parameters[0] == 'I' && Text.back() != ' ')
         Text += ' ';
     return Text;
 }

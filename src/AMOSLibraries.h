@@ -23,8 +23,11 @@ struct TLibraryNames {
     std::vector<TLibraryToken> Tokens;
 };
 
-// The text a token is listed by: its stored name written as the editor
-// shows it (a capital after each blank, "!" dropped) and a blank behind an
+// A keyword's stored name (lower case) as the editor writes it: a capital at
+// its start and after each blank, "!" dropped. ASCII letters alone change.
+std::string WrittenName(std::string_view StoredName);
+
+// The text a token is listed by: its written name and a blank behind an
 // instruction that takes parameters. Empty for a name no program can hold.
 std::string ListedText(std::string_view StoredName, std::string_view Parameters);
 
