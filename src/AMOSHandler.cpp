@@ -350,21 +350,33 @@ char* TAMOSHandler::DecodeInStep(char* const Text)
     }
     BodyEnd = 0;
     const int32_t Length = ByteAt(Start);
-    char* End = DecodeTokensAt(Text);
-    // The listing ends inside this line (compiled code, or a break on error),
-    // or the source ends in zeros, which are no line to mark.
-    if (Done || Length == 0)
-        return End;
     const int32_t LineEnd = AdvancePosition(Start, int64_t{2} * Length);
-    if (!InStep(Start, LineEnd)) {
+    // Unknown tokens are reported only once the line is known to be read in
+    // step: a line read out of step would report what it is not.
+    const bool Break = BreakOnError;
+    BreakOnError = false;
+    char* End = DecodeTokensAt(Text);
+    bool WholeRuns = false;
+    // The listing ends inside this line (compiled code), or the source ends
+    // in zeros, which are no line to mark.
+    if (!Done && Length != 0 && !InStep(Start, LineEnd)) {
         // A string may hold binary data, zero bytes included: read each run
         // by its length, as the editor does.
+        WholeRuns = true;
         ReadPos = Start;
         End = DecodeLineAtEdge(Text, true);
         if (!InStep(Start, LineEnd)) {
+            BreakOnError = Break;
             ReadPos = LineEnd;
             return Append(Text, UnreadableLine);
         }
+    }
+    BreakOnError = Break;
+    if (Done)
+        return End;
+    if (BreakOnError) {
+        ReadPos = Start;
+        End = WholeRuns ? DecodeLineAtEdge(Text, true) : DecodeTokensAt(Text);
     }
     if (ByteAt(int64_t{Start} + 2) == (ProcedureCode >> 8) && ByteAt(int64_t{Start} + 3) == (ProcedureCode & 0xFF))
         BodyEnd = UnreadableBodyEnd(Start);

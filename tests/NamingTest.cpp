@@ -96,6 +96,13 @@ TEST_F(Naming, AStringHoldingZeroBytesIsReadByItsLength)
     EXPECT_EQ(List(Source), (TLines{"A=\"" + Binary + "\" : Cls", "Cls"}));
     // Without the switch the text ends at its first zero byte.
     EXPECT_EQ(ListWithoutNaming(Source).at(0).substr(0, 8), "A=\"BODY\"");
+
+    // What the first reading took for unknown tokens stops nothing: only a
+    // line read in step reports its unknown tokens.
+    Conversion.Handler.BreakOnError = true;
+    const TConversion Stopped = Conversion.Convert(File(Source + Line(Word(0x0BAD)) + Line(Word(Cls))));
+    EXPECT_EQ(Stopped.Lines, (TLines{"A=\"" + Binary + "\" : Cls", "Cls", "<Unknown Token 0BAD>"}));
+    EXPECT_EQ(Stopped.Messages, "<Unknown Token 0BAD>\nError at file position $00000039\n");
 }
 
 // A procedure header with its flags, and its name.
