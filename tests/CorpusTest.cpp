@@ -140,8 +140,8 @@ TEST_F(Corpus, UnderTheNamingSwitchEveryLineIsReadInStepAndEveryTokenNamed)
         GTEST_SKIP() << "no AMOS Professional system files at " << Installation << ", so /p= was not compared";
 }
 
-// The tool that writes the built-in copy (tools/MakeAMOSProTables.cpp) writes
-// out what the system files give; the copy must hold the same.
+// The built-in copy holds what the system files give, entry by entry, on
+// every platform (CTest also has the tool remake the copy byte for byte).
 TEST(AMOSProTables, TheBuiltInCopyIsWhatTheSystemFilesGive)
 {
     const fs::path Installation = fs::path(LYSTREL_AMOSPRO).lexically_normal();
