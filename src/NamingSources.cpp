@@ -41,11 +41,11 @@ std::string WithoutVolume(const std::string& Name)
 // outside input, and no library of a real one lies above its folders.
 bool StaysInside(const std::string& Name)
 {
-    if (!Name.empty() && (Name[0] == '/' || Name[0] == '\\'))
+    if (!Name.empty() && IsDirectorySeparator(Name[0]))
         return false;
     std::size_t Begin = 0;
     for (std::size_t End = 0; End <= Name.size(); ++End) {
-        if (End < Name.size() && Name[End] != '/' && Name[End] != '\\')
+        if (End < Name.size() && !IsDirectorySeparator(Name[End]))
             continue;
         if (Name.compare(Begin, End - Begin, "..") == 0)
             return false;
@@ -54,20 +54,20 @@ bool StaysInside(const std::string& Name)
     return true;
 }
 
-// The library Name of a config in ConfigFolder: beside the config, where AMOS
-// keeps both, or in the system folder under the config's folder or the one
-// above it (the installation's root), else by its bare name beside the config.
-std::string FindLibrary(const std::string& ConfigFolder, const std::string& SystemFolder, const std::string& Name)
+// The library Relative (a name of the config, without its volume) of a
+// config in ConfigFolder whose system folder is System: beside the config,
+// where AMOS keeps both, or in the system folder under the config's folder or
+// the one above it (the installation's root), else by its bare name beside
+// the config.
+std::string FindLibrary(const std::string& ConfigFolder, const std::string& System, const std::string& Relative)
 {
-    const std::string Relative = WithoutVolume(Name);
-    const std::string System = StaysInside(WithoutVolume(SystemFolder)) ? WithoutVolume(SystemFolder) : std::string();
     std::vector<std::string> Candidates = {Under(ConfigFolder, Relative)};
     if (!System.empty()) {
         Candidates.push_back(Under(Under(ConfigFolder, System), Relative));
         Candidates.push_back(Under(Under(Under(ConfigFolder, ".."), System), Relative));
     }
-    if (const std::size_t Slash = Relative.rfind('/'); Slash != std::string::npos)
-        Candidates.push_back(Under(ConfigFolder, Relative.substr(Slash + 1)));
+    if (const std::size_t Folders = DirectoryPartLength(Relative); Folders != 0)
+        Candidates.push_back(Under(ConfigFolder, Relative.substr(Folders)));
     for (const std::string& Candidate : Candidates)
         if (FileExists(Candidate))
             return Candidate;
@@ -104,15 +104,18 @@ std::vector<TLibraryNames> InstallationNames(const std::string& Path, std::ostre
         return Libraries;
     }
     const std::string ConfigFolder = DirectoryPart(Config);
+    const std::string System = WithoutVolume(Listed.SystemFolder);
+    const std::string SafeSystem = StaysInside(System) ? System : std::string();
     for (std::size_t Number = 0; Number < Listed.Libraries.size(); ++Number) {
         const std::string& Name = Listed.Libraries[Number];
         if (Name.empty())
             continue;
-        if (!StaysInside(WithoutVolume(Name))) {
+        const std::string Relative = WithoutVolume(Name);
+        if (!StaysInside(Relative)) {
             Out << "Error: Library " << Name << " lies outside the installation, its tokens stay unknown\n";
             continue;
         }
-        const std::string File = FindLibrary(ConfigFolder, Listed.SystemFolder, Name);
+        const std::string File = FindLibrary(ConfigFolder, SafeSystem, Relative);
         if (File.empty()) {
             Out << "Error: Unable to find library " << Name << ", its tokens stay unknown\n";
             continue;

@@ -5,8 +5,8 @@
 // The folder holds the interpreter config, the libraries it names and their LICENSE.
 #include "FileUtils.h"
 #include "NamingSources.h"
+#include "NumberText.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,13 +22,6 @@ std::string Quoted(const std::string& Text)
         Out += C;
     }
     return Out + '"';
-}
-
-std::string Hex4(unsigned Value)
-{
-    char Digits[8];
-    std::snprintf(Digits, sizeof Digits, "0x%04X", Value);
-    return Digits;
 }
 
 // The licence's text, as comment lines.
@@ -52,7 +45,7 @@ std::string TablesSource(const std::vector<TLibraryNames>& Libraries, const std:
     for (const TLibraryNames& Library : Libraries) {
         Out << "\n// " << Library.File << "\nconstexpr TProToken Library" << Library.Number << "[] = {\n";
         for (const TLibraryToken& Token : Library.Tokens)
-            Out << "    {" << Hex4(Token.Offset) << ", " << Quoted(Token.Text) << "},\n";
+            Out << "    {0x" << Hex(Token.Offset, 4) << ", " << Quoted(Token.Text) << "},\n";
         Out << "};\n";
     }
     Out << "\n} // namespace\n\nconst TProLibrary AMOSProLibraries[] = {\n";
