@@ -4,6 +4,7 @@
 #include "LineText.h"
 #include "Platform.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -49,6 +50,12 @@ public:
     // The first registered entry for the key, or null.
     const TAMOSToken* FindToken(int32_t ID) const;
     std::size_t TokenCount() const { return Tokens.size(); }
+    // How many bytes of the source that the file's header states lie past
+    // the end of the file read last: 0 when the file holds it whole.
+    int64_t MissingSourceBytes() const
+    {
+        return std::max<int64_t>(0, int64_t{20} + SourceSize - static_cast<int64_t>(Data.size()));
+    }
     // The keyword name a loaded token table gives for a core code; empty when none.
     std::string GetTableTokenName(int32_t ID) const;
     // Decodes the line record at ReadPos and moves past it; the text stays valid until the next call.

@@ -3,6 +3,8 @@
 #include "LineText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -125,4 +127,72 @@ bool ParseCommandLine(const std::string& CommandLine, std::vector<std::string>& 
         SplitSwitches(Line, Mask, Arguments);
     Arguments.push_back(WithoutQuotes(InputName));
     return true;
+}
+
+std::vector<TWord> SplitWords(const std::string& CommandLine)
+{
+    std::vector<TWord> Words;
+    bool InQuotes = false, InWord = false;
+    for (char C : CommandLine) {
+        if (C == '"') {
+            InQuotes = !InQuotes;
+        } else if (!InQuotes && IsBlankCode(C)) {
+            InWord = false;
+            continue;
+        }
+        if (!InWord)
+            Words.push_back(TWord{std::string(), !InQuotes && IsSwitchMark(C)});
+        InWord = true;
+        if (C != '"')
+            Words.back().Text += C;
+    }
+    // The program's own name.
+    if (!Words.empty())
+        Words.erase(Words.begin());
+    return Words;
+}
+
+namespace {
+
+const std::string EndOfSwitches = "--";
+
+// The switch without its marks: "--o" and "/o" are both "o".
+std::string SwitchEntry(const std::string& Word)
+{
+    return Word.substr(std::min(Word.find_first_not_of("-/"), Word.size()));
+}
+
+bool IsOwnSwitch(const TWord& Word)
+{
+    if (!Word.Switch)
+        return false;
+    if (Word.Text == EndOfSwitches)
+        return true;
+    const std::string Entry = SwitchEntry(Word.Text);
+    const char Letter = Entry.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(Entry[0])));
+    return (Entry.size() == 1 && std::strchr("ouxap", Letter) != nullptr) || (Letter == 'p' && Entry[1] == '=');
+}
+
+} // namespace
+
+std::optional<TOwnCommandLine> ParseOwnCommandLine(const std::string& CommandLine)
+{
+    const std::vector<TWord> Words = SplitWords(CommandLine);
+    if (std::none_of(Words.begin(), Words.end(), IsOwnSwitch))
+        return std::nullopt;
+    TOwnCommandLine Line;
+    bool SwitchesEnded = false;
+    for (std::size_t I = 0; I < Words.size(); ++I) {
+        const TWord& Word = Words[I];
+        if (SwitchesEnded || !Word.Switch) {
+            Line.Inputs.push_back(Word.Text);
+        } else if (Word.Text == EndOfSwitches) {
+            SwitchesEnded = true;
+        } else if (std::string Entry = SwitchEntry(Word.Text); Entry == "t" && I + 1 < Words.size()) {
+            Line.Switches.push_back("t=" + Words[++I].Text);
+        } else if (!Entry.empty()) {
+            Line.Switches.push_back(Entry);
+        }
+    }
+    return Line;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Splits the whole command line into switch entries and, last, the input name.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,3 +8,27 @@
 // Otherwise Arguments holds one entry per switch, without its "/" or "-", and
 // the input name as its last entry, empty when the line names none.
 bool ParseCommandLine(const std::string& CommandLine, std::vector<std::string>& Arguments);
+
+// A word after the program's name, split at blanks outside double quotes,
+// its quotes removed. Switch: it starts with "-" or "/" outside quotes.
+struct TWord {
+    std::string Text;
+    bool Switch = false;
+};
+
+// The words after the program's name; none when the line holds no more.
+std::vector<TWord> SplitWords(const std::string& CommandLine);
+
+// A line read by Lystrel's own rules, as Unix tools read theirs: every switch
+// is a word of its own, without its marks, and takes a value only after "="
+// (or, as ever, "t <file>"); every other word, and every word after "--",
+// is an input name.
+struct TOwnCommandLine {
+    std::vector<std::string> Switches;
+    std::vector<std::string> Inputs;
+};
+
+// The line by Lystrel's own rules, which hold once it holds "--" or one of
+// Lystrel's own switches (o, u, x, a, p or p=...); none otherwise, for the
+// switches that AMOS users had before to keep their meaning.
+std::optional<TOwnCommandLine> ParseOwnCommandLine(const std::string& CommandLine);

@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -93,22 +94,76 @@ std::string DirectoryPart(const std::string& Name)
     return Name.substr(0, DirectoryPartLength(Name));
 }
 
+bool WildcardMatch(std::string_view Name, std::string_view Pattern)
+{
+    const auto Same = [](char A, char B) {
+        return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
+    };
+    // One backtrack point keeps the match linear in practice.
+    std::size_t N = 0, P = 0, StarP = std::string_view::npos, StarN = 0;
+    while (N < Name.size()) {
+        if (P < Pattern.size() && (Pattern[P] == '?' || Same(Pattern[P], Name[N]))) {
+            ++N;
+            ++P;
+        } else if (P < Pattern.size() && Pattern[P] == '*') {
+            StarP = P++;
+            StarN = N;
+        } else if (StarP != std::string_view::npos) {
+            P = StarP + 1;
+            N = ++StarN;
+        } else {
+            return false;
+        }
+    }
+    while (P < Pattern.size() && Pattern[P] == '*')
+        ++P;
+    return P == Pattern.size();
+}
+
 std::vector<std::string> FindFiles(const std::string& Mask, bool IncludeSubdirs)
 {
     const std::size_t DirectoryLength = DirectoryPartLength(Mask);
     const std::string Directory = Mask.substr(0, DirectoryLength);
     const std::string Pattern = Mask.substr(DirectoryLength);
+    const std::vector<TDirectoryEntry> Entries = SearchDirectory(Directory);
     std::vector<std::string> Names;
-    for (const TDirectoryEntry& Entry : SearchDirectory(Directory, Pattern))
-        if (!Entry.IsDirectory && !Entry.IsSystem)
+    for (const TDirectoryEntry& Entry : Entries)
+        if (!Entry.IsDirectory && !Entry.IsSystem && WildcardMatch(Entry.Name, Pattern))
             Names.push_back(Directory + Entry.Name);
     if (!IncludeSubdirs)
         return Names;
-    for (const TDirectoryEntry& Entry : SearchDirectory(Directory, AllEntriesPattern)) {
+    for (const TDirectoryEntry& Entry : Entries) {
         if (!Entry.IsDirectory || Entry.IsHidden || Entry.IsSystem || Entry.Name[0] == '.')
             continue;
         for (std::string& Name : FindFiles(Directory + Entry.Name + "\\" + Pattern, false))
             Names.push_back(std::move(Name));
     }
+    return Names;
+}
+
+namespace {
+
+void GatherTree(const std::string& Folder, const std::vector<std::string>& Patterns, std::vector<std::string>& Names)
+{
+    const std::string Prefix = Folder.empty() || IsDirectorySeparator(Folder.back()) ? Folder : Folder + NativeSeparator;
+    for (const TDirectoryEntry& Entry : SearchDirectory(Prefix)) {
+        if (Entry.IsDirectory) {
+            if (!Entry.IsLink)
+                GatherTree(Prefix + Entry.Name, Patterns, Names);
+            continue;
+        }
+        const auto Matches = [&Entry](const std::string& Pattern) { return WildcardMatch(Entry.Name, Pattern); };
+        if (!Entry.IsSystem && std::any_of(Patterns.begin(), Patterns.end(), Matches))
+            Names.push_back(Prefix + Entry.Name);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> FindFilesInTree(const std::string& Folder, const std::vector<std::string>& Patterns)
+{
+    std::vector<std::string> Names;
+    GatherTree(Folder, Patterns, Names);
+    std::sort(Names.begin(), Names.end());
     return Names;
 }

@@ -117,7 +117,18 @@ std::size_t DirectoryPartLength(const std::string& Name);
 // That directory part itself ("" for a name without one).
 std::string DirectoryPart(const std::string& Name);
 
+// Whether Name matches Pattern: "*" matches any run of characters, "?" exactly
+// one, everything else itself without regard to letter case, as on Windows
+// and on the Amiga whose names these files carry.
+bool WildcardMatch(std::string_view Name, std::string_view Pattern);
+
 // The files matching Mask, each as the mask's directory part plus its name;
 // directories and system files are left out. With IncludeSubdirs, the
 // immediate subdirectories are searched too, after the mask's own directory.
 std::vector<std::string> FindFiles(const std::string& Mask, bool IncludeSubdirs);
+
+// Every file under Folder, in every folder below it, whose name matches one
+// of Patterns: each as Folder, the folders between and its name, all in
+// byte order of those names. Links to folders are not followed; system files
+// are left out.
+std::vector<std::string> FindFilesInTree(const std::string& Folder, const std::vector<std::string>& Patterns);

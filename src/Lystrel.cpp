@@ -6,15 +6,21 @@
 #include "NamingSources.h"
 #include "Platform.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
+#include <streambuf>
 
 namespace {
 
+// The banner and usage text of a line with no arguments.
 const char* const UsageLines[] = {
-    "Lystrel 1.0 - AMOS source to text converter",
+    "Lystrel " LYSTREL_VERSION " - AMOS source to text converter",
     "Usage: Lystrel.exe <infile>",
-    "Switches:",
+};
+
+const char* const SwitchLines[] = {
     " /b ......... Break on error or unknown token",
     " /d ......... Don't save to file, only output to screen",
     " /l ......... Add line numbers to output",
@@ -24,36 +30,294 @@ const char* const UsageLines[] = {
     " /v ......... Output to screen and display various debug messages",
 };
 
+// Lystrel's own switches and the rest of --help, after the switches above.
+const char* const OwnSwitchLines[] = {
+    " /o ......... Listing alone on standard output, messages on standard error",
+    " /p[=<dir>] . Name every token as AMOS Professional does (its tables, or an installation's)",
+    " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
+    " /x ......... Convert the banks too: sprites, icons, samples, music",
+    " /a ......... Convert every .AMOS program in the named folders and all folders below",
+    " -- ......... Every word after it is an input name",
+};
+
+const char* const HelpLines[] = {
+    "",
+    "With /o, /p, /u, /x, /a or --, every name given is converted in turn, each",
+    "mask (* and ?) expanded without regard to case.",
+    "",
+    "Exit status: 0 when the run ended normally; 1 when a listing or standard",
+    "output could not be written, or, with /o or /a, an input could not be converted.",
+    "",
+    "Examples:",
+    "  lystrel /d examples/hello.amos     show the listing, write no file",
+    "  lystrel examples/hello.amos        write examples/hello.txt",
+    "  lystrel /o /u games/*.AMOS | grep Screen",
+    "  lystrel /a games                   a listing beside every program under games",
+};
+
+const char* const VersionLines[] = {
+    "lystrel " LYSTREL_VERSION,
+    "Free software under the MIT licence: see its LICENSE file.",
+};
+
+template <std::size_t Count>
+void PrintLines(const char* const (&Lines)[Count], std::ostream& Out)
+{
+    for (const char* Line : Lines)
+        Out << Line << '\n';
+}
+
+void PrintUsage(std::ostream& Out)
+{
+    PrintLines(UsageLines, Out);
+    Out << "Switches:\n";
+    PrintLines(SwitchLines, Out);
+}
+
+void PrintHelp(std::ostream& Out)
+{
+    Out << UsageLines[0] << "\n"
+        << "Usage: lystrel [switches] <infile>\n"
+        << "       lystrel [switches] [--] <name>...\n"
+        << "Switches:\n";
+    PrintLines(SwitchLines, Out);
+    PrintLines(OwnSwitchLines, Out);
+    PrintLines(HelpLines, Out);
+}
+
+// A line that is only a request for the usage or the version, answered on Out.
+bool AnswerRequest(const std::string& CommandLine, std::ostream& Out)
+{
+    const std::vector<TWord> Words = SplitWords(CommandLine);
+    if (Words.size() != 1 || !Words[0].Switch)
+        return false;
+    const std::string& Word = Words[0].Text;
+    if (Word == "--help" || Word == "-h" || Word == "/?")
+        PrintHelp(Out);
+    else if (Word == "--version")
+        PrintLines(VersionLines, Out);
+    else
+        return false;
+    return true;
+}
+
 bool HasWildcard(const std::string& Name)
 {
     return Name.find_first_of("*?") != std::string::npos;
 }
 
-void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, std::ostream& Out)
+// The names of the files /a takes from a folder tree: the programs, and with
+// the banks switch the bank files saved on their own as well.
+std::vector<std::string> TreePatterns(bool WithBanks)
+{
+    std::vector<std::string> Patterns = {"*.amos"};
+    if (WithBanks)
+        Patterns.insert(Patterns.end(), {"*.abk", "*.abs"});
+    return Patterns;
+}
+
+// One name of the input list, or why a name given gave none.
+struct TInput {
+    std::string Name;
+    std::string Problem;
+};
+
+// How the run treats its inputs, set from the switches once.
+struct TRun {
+    TAMOSHandler& Handler;
+    // Where the listings (/o) and the messages go, and where the problems of
+    // a strict run are told.
+    std::ostream& Listing;
+    std::ostream& Messages;
+    std::ostream& Problems;
+    bool ListingOnly = false;
+    bool ScreenOnly = false;
+    // Lystrel's own rules: every name on the line converted, masks matched in
+    // any case, and, with /o or /a, every input that fails reported and counted.
+    bool OwnRules = false;
+    bool Strict = false;
+    bool Tree = false;
+    bool Banks = false;
+    bool Several = false;
+    int Shown = 0;
+    int Converted = 0;
+    int Failed = 0;
+};
+
+// The inputs a name given on the line stands for: itself, the files its mask
+// matches, or with /a the programs in the folder tree it names.
+void AddInputs(const TRun& Run, const std::string& Name, std::vector<TInput>& Inputs)
+{
+    bool IsFolder = false;
+    if (Run.Tree && InputProblem(Name, IsFolder) == 0 && IsFolder) {
+        for (std::string& Found : FindFilesInTree(Name, TreePatterns(Run.Banks)))
+            Inputs.push_back(TInput{std::move(Found), std::string()});
+        return;
+    }
+    if (!HasWildcard(Name)) {
+        Inputs.push_back(TInput{Name, std::string()});
+        return;
+    }
+    const std::vector<std::string> Found = FindFiles(Name, false);
+    for (const std::string& File : Found)
+        Inputs.push_back(TInput{File, std::string()});
+    if (Found.empty() && Run.OwnRules)
+        Inputs.push_back(TInput{std::string(), "no file matches " + Name});
+}
+
+// Why a strict run cannot convert Name, or nothing when it can try.
+std::string StrictProblem(const std::string& Name)
+{
+    bool IsFolder = false;
+    if (const TSystemError Error = InputProblem(Name, IsFolder))
+        return Name + ": " + SystemReason(Error);
+    if (IsFolder)
+        return Name + ": is a folder; /a converts the programs in a folder tree";
+    return std::string();
+}
+
+bool ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, std::ostream& Out)
 {
     if (!Handler.ReadFile(InputName))
-        return;
+        return false;
     // A listing written over its own input would destroy the only copy. The
     // listing, often not there yet, is looked up first.
     if (!OutputName.empty() && SameFile(OutputName, InputName)) {
         Out << "Error: listing would overwrite the input file, skipped.\n";
-        return;
+        return false;
     }
-    Handler.SaveFile(OutputName);
+    return Handler.SaveFile(OutputName);
 }
 
 // The listing alone onto Listing (/o). Of several inputs, each listing
-// follows a head that names its input, as head(1) and tail(1) name theirs;
-// Shown counts the listings shown so far. False when the input could not be read.
-bool ShowListing(TAMOSHandler& Handler, const std::string& InputName, bool Named, int& Shown, std::ostream& Listing)
+// follows a head that names its input, as head(1) and tail(1) name theirs.
+// False when the input could not be read.
+bool ShowListing(TRun& Run, const std::string& InputName)
 {
-    if (!Handler.ReadFile(InputName))
+    if (!Run.Handler.ReadFile(InputName))
         return false;
-    if (Named)
-        Listing << (Shown == 0 ? "" : "\n") << "==> " << InputName << " <==\n";
-    ++Shown;
-    Handler.ShowFile(Listing);
+    if (Run.Several)
+        Run.Listing << (Run.Shown == 0 ? "" : "\n") << "==> " << InputName << " <==\n";
+    ++Run.Shown;
+    Run.Handler.ShowFile(Run.Listing);
     return true;
+}
+
+// Converts one input as the switches say; false when it failed.
+bool ConvertInput(TRun& Run, const std::string& Input)
+{
+    if (Run.Strict) {
+        if (const std::string Problem = StrictProblem(Input); !Problem.empty()) {
+            Run.Problems << "lystrel: " << Problem << '\n';
+            return false;
+        }
+    }
+    if (Run.ScreenOnly)
+        Run.Handler.Verbose = true;
+    if (Run.Several)
+        Run.Messages << "Processing: " << Input << '\n';
+    const bool Done = Run.ListingOnly ? ShowListing(Run, Input)
+                                      : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : ListingName(Input), Run.Messages);
+    if (Done && Run.Strict) {
+        if (const int64_t Missing = Run.Handler.MissingSourceBytes())
+            Run.Problems << "lystrel: " << Input << ": cut short, " << Missing
+                         << " bytes of the program are missing; its listing ends early\n";
+    }
+    return Done;
+}
+
+// The listing of /o /r as line tools read it: the carriage return that /r
+// puts before a procedure header or label, the first thing on its line after
+// the line number and the indentation, goes out as a line break of its own.
+class TSeparatorLineBreaks : public std::streambuf {
+public:
+    explicit TSeparatorLineBreaks(std::streambuf* Target) : Target(Target) {}
+
+protected:
+    int_type overflow(int_type C) override
+    {
+        if (traits_type::eq_int_type(C, traits_type::eof()))
+            return traits_type::not_eof(C);
+        const char Byte = traits_type::to_char_type(C);
+        return xsputn(&Byte, 1) == 1 ? C : traits_type::eof();
+    }
+
+    std::streamsize xsputn(const char* Bytes, std::streamsize Count) override
+    {
+        const char* const End = Bytes + Count;
+        while (Bytes < End) {
+            if (!AtLineStart) {
+                const char* Break = std::find(Bytes, End, '\n');
+                AtLineStart = Break != End;
+                const char* Next = AtLineStart ? Break + 1 : End;
+                if (!Put(Bytes, Next - Bytes))
+                    return 0;
+                Bytes = Next;
+                continue;
+            }
+            const char C = *Bytes++;
+            if (C == ' ' || (C >= '0' && C <= '9')) {
+                Start += C;
+                continue;
+            }
+            if (C == '\r') {
+                if (!Put("\n", 1))
+                    return 0;
+            } else {
+                Start += C;
+                AtLineStart = C == '\n';
+            }
+            if (!PutStart())
+                return 0;
+        }
+        return Count;
+    }
+
+    int sync() override { return PutStart() ? Target->pubsync() : -1; }
+
+private:
+    bool Put(const char* Bytes, std::streamsize Count) { return Target->sputn(Bytes, Count) == Count; }
+    bool PutStart()
+    {
+        const bool Put = this->Put(Start.data(), static_cast<std::streamsize>(Start.size()));
+        Start.clear();
+        return Put;
+    }
+
+    std::streambuf* Target;
+    bool AtLineStart = true;
+    // The line number and indentation of a line that may yet begin with the separator.
+    std::string Start;
+};
+
+void SetUpHandler(TAMOSHandler& Handler, const std::vector<std::string>& Arguments, std::ostream& Messages)
+{
+    Handler.BreakOnError = SwitchPresent(Arguments, 'b');
+    Handler.LineNumbers = SwitchPresent(Arguments, 'l');
+    Handler.Reformat = SwitchPresent(Arguments, 'r');
+    Handler.Utf8 = SwitchPresent(Arguments, 'u');
+    Handler.Verbose = SwitchPresent(Arguments, 'v');
+    if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
+        Handler.LoadTokenTable(*TableName);
+    if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded)
+        Handler.GenerateTokenTable();
+    if (std::optional<std::string> Installation = NamingSwitch(Arguments))
+        Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Messages));
+}
+
+// Converts every input of the list in turn; gives the exit status.
+int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
+{
+    for (const TInput& Input : Inputs) {
+        const bool Done = Input.Problem.empty() && ConvertInput(Run, Input.Name);
+        if (!Input.Problem.empty() && Run.Strict)
+            Run.Problems << "lystrel: " << Input.Problem << '\n';
+        ++(Done ? Run.Converted : Run.Failed);
+    }
+    if (Run.Tree)
+        Run.Messages << Run.Converted << " converted, " << Run.Failed << " failed\n";
+    // A filter that lost an input must say so to the command that reads it.
+    return Run.Strict && Run.Failed > 0 ? 1 : 0;
 }
 
 } // namespace
@@ -104,48 +368,45 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out)
 
 int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
 {
-    std::vector<std::string> Arguments;
-    if (!ParseCommandLine(CommandLine, Arguments)) {
-        for (const char* Line : UsageLines)
-            Out << Line << '\n';
+    if (AnswerRequest(CommandLine, Out))
+        return 0;
+    std::vector<std::string> Arguments, Names;
+    const std::optional<TOwnCommandLine> Own = ParseOwnCommandLine(CommandLine);
+    if (Own) {
+        Arguments = Own->Switches;
+        Names = Own->Inputs;
+    } else if (ParseCommandLine(CommandLine, Arguments)) {
+        Names = {Arguments.back()};
+    } else {
+        PrintUsage(Out);
         return 0;
     }
     const bool ListingOnly = SwitchPresent(Arguments, 'o');
     std::ostream& Messages = ListingOnly ? Err : Out;
     TAMOSHandler Handler(Messages);
-    Handler.BreakOnError = SwitchPresent(Arguments, 'b');
-    Handler.LineNumbers = SwitchPresent(Arguments, 'l');
-    Handler.Reformat = SwitchPresent(Arguments, 'r');
-    Handler.Utf8 = SwitchPresent(Arguments, 'u');
-    Handler.Verbose = SwitchPresent(Arguments, 'v');
-    if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
-        Handler.LoadTokenTable(*TableName);
-    if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded)
-        Handler.GenerateTokenTable();
-    if (std::optional<std::string> Installation = NamingSwitch(Arguments))
-        Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Messages));
+    SetUpHandler(Handler, Arguments, Messages);
 
-    const std::string& InputName = Arguments.back();
-    const std::vector<std::string> Inputs = HasWildcard(InputName) ? FindFiles(InputName, false) : std::vector<std::string>{InputName};
+    TSeparatorLineBreaks LineBreaks(Out.rdbuf());
+    std::ostream ReformattedListing(&LineBreaks);
+    TRun Run{Handler, ListingOnly && Handler.Reformat ? ReformattedListing : Out, Messages, Err};
+    Run.ListingOnly = ListingOnly;
     // With /o no file is written anyway, so /d has nothing left to change.
-    const bool ScreenOnly = !ListingOnly && SwitchPresent(Arguments, 'd');
-    bool AllRead = true;
-    int Shown = 0;
-    for (const std::string& Input : Inputs) {
-        std::string Output;
-        if (ScreenOnly)
-            Handler.Verbose = true;
-        else
-            Output = ListingName(Input);
-        if (Inputs.size() > 1)
-            Messages << "Processing: " << Input << '\n';
-        if (ListingOnly)
-            AllRead = ShowListing(Handler, Input, Inputs.size() > 1, Shown, Out) && AllRead;
-        else
-            ConvertFile(Handler, Input, Output, Messages);
+    Run.ScreenOnly = !ListingOnly && SwitchPresent(Arguments, 'd');
+    Run.OwnRules = Own.has_value();
+    Run.Tree = SwitchPresent(Arguments, 'a');
+    Run.Strict = ListingOnly || Run.Tree;
+    Run.Banks = SwitchPresent(Arguments, 'x');
+    if (Run.Strict && Names.empty()) {
+        Err << "lystrel: no input name given; lystrel --help lists the switches\n";
+        return 1;
     }
-    // A filter that lost an input must say so to the command that reads it.
-    return AllRead ? 0 : 1;
+    std::vector<TInput> Inputs;
+    for (const std::string& Name : Names)
+        AddInputs(Run, Name, Inputs);
+    Run.Several = std::count_if(Inputs.begin(), Inputs.end(), [](const TInput& Input) { return Input.Problem.empty(); }) > 1;
+    const int Status = ConvertInputs(Run, Inputs);
+    Run.Listing.flush();
+    return Status;
 }
 
 int RunAndReport(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)

@@ -200,11 +200,16 @@ struct TDirectoryEntry {
     bool IsDirectory = false;
     bool IsSystem = false;
     bool IsHidden = false;
+    // The entry itself is a symbolic link (on Windows any reparse point, a
+    // junction too); the other marks describe where it leads.
+    bool IsLink = false;
 };
 
-// Entries of the directory DirectoryPart (empty: the current one) whose names
-// match Pattern ("*" and "?" wildcards). Empty when the directory cannot be read.
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern);
+// Every entry of the directory DirectoryPart (empty: the current one) but "."
+// and "..", in the order the system gives them. Empty when it cannot be read.
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart);
 
-// The pattern that matches every entry of a directory.
-extern const char* const AllEntriesPattern;
+// Why Name cannot be read as an input file, links followed: the system's
+// error, or 0 when it opens. IsFolder says that it is a folder (which opens,
+// yet holds no program).
+TSystemError InputProblem(const std::string& Name, bool& IsFolder);

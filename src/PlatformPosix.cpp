@@ -23,7 +23,6 @@
 #include <sys/vfs.h>
 #endif
 
-const char* const AllEntriesPattern = "*";
 const char NativeSeparator = '/';
 const char ForeignSeparator = '\\';
 const TSystemError NameTaken = EEXIST;
@@ -45,30 +44,6 @@ bool NeedsQuotes(const std::string& Argument)
 bool StatFollowingLinks(const std::string& NativeName, struct stat& Info)
 {
     return ::stat(NativeName.c_str(), &Info) == 0;
-}
-
-// "*" matches any run of bytes, "?" exactly one; everything else itself.
-// One backtrack point keeps the match linear in practice.
-bool WildcardMatch(const std::string& Name, const std::string& Pattern)
-{
-    std::size_t N = 0, P = 0, StarP = std::string::npos, StarN = 0;
-    while (N < Name.size()) {
-        if (P < Pattern.size() && (Pattern[P] == '?' || Pattern[P] == Name[N])) {
-            ++N;
-            ++P;
-        } else if (P < Pattern.size() && Pattern[P] == '*') {
-            StarP = P++;
-            StarN = N;
-        } else if (StarP != std::string::npos) {
-            P = StarP + 1;
-            N = ++StarN;
-        } else {
-            return false;
-        }
-    }
-    while (P < Pattern.size() && Pattern[P] == '*')
-        ++P;
-    return P == Pattern.size();
 }
 
 // While set, an interruption only records its signal, which
@@ -475,8 +450,11 @@ namespace {
 // spares a look at the file, except for a link or where the file system keeps none.
 void SetKind(TDirectoryEntry& Entry, const std::string& Path, unsigned char Type)
 {
+    struct stat Info;
+    if (Type == DT_UNKNOWN && ::lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode))
+        Type = DT_LNK;
+    Entry.IsLink = Type == DT_LNK;
     if (Type == DT_LNK || Type == DT_UNKNOWN) {
-        struct stat Info;
         if (!StatFollowingLinks(Path, Info)) {
             Entry.IsSystem = true;
             return;
@@ -489,7 +467,7 @@ void SetKind(TDirectoryEntry& Entry, const std::string& Path, unsigned char Type
 
 } // namespace
 
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart)
 {
     std::vector<TDirectoryEntry> Entries;
     std::string Directory = DirectoryPart.empty() ? std::string("./") : NativePath(DirectoryPart);
@@ -500,7 +478,7 @@ std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, c
         return Entries;
     while (const dirent* Item = ::readdir(Handle)) {
         std::string Name = Item->d_name;
-        if (Name == "." || Name == ".." || !WildcardMatch(Name, Pattern))
+        if (Name == "." || Name == "..")
             continue;
         TDirectoryEntry Entry;
         Entry.Name = Name;
@@ -512,4 +490,19 @@ std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, c
     std::sort(Entries.begin(), Entries.end(),
               [](const TDirectoryEntry& A, const TDirectoryEntry& B) { return A.Name < B.Name; });
     return Entries;
+}
+
+TSystemError InputProblem(const std::string& Name, bool& IsFolder)
+{
+    const std::string Native = NativePath(Name);
+    struct stat Info;
+    if (!StatFollowingLinks(Native, Info))
+        return errno;
+    IsFolder = S_ISDIR(Info.st_mode);
+    // Without blocking: a FIFO with no writer must not hold the run up here.
+    const int File = ::open(Native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (File < 0)
+        return errno;
+    ::close(File);
+    return 0;
 }

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <new>
 
-const char* const AllEntriesPattern = "*.*";
 const char NativeSeparator = '\\';
 const char ForeignSeparator = '/';
 const TSystemError NameTaken = ERROR_FILE_EXISTS;
@@ -321,11 +320,11 @@ void FreeTablePages(void* Table)
     ::operator delete(Table);
 }
 
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, const std::string& Pattern)
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart)
 {
     std::vector<TDirectoryEntry> Entries;
     WIN32_FIND_DATAA Found;
-    HANDLE Search = ::FindFirstFileA(NativePath(DirectoryPart + Pattern).c_str(), &Found);
+    HANDLE Search = ::FindFirstFileA(NativePath(DirectoryPart + "*").c_str(), &Found);
     if (Search == INVALID_HANDLE_VALUE)
         return Entries;
     do {
@@ -337,8 +336,26 @@ std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, c
         Entry.IsDirectory = (Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         Entry.IsSystem = (Found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
         Entry.IsHidden = (Found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+        Entry.IsLink = (Found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         Entries.push_back(std::move(Entry));
     } while (::FindNextFileA(Search, &Found));
     ::FindClose(Search);
     return Entries;
+}
+
+TSystemError InputProblem(const std::string& Name, bool& IsFolder)
+{
+    const std::string Native = NativePath(Name);
+    const DWORD Attributes = ::GetFileAttributesA(Native.c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES)
+        return ::GetLastError();
+    IsFolder = (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (IsFolder)
+        return 0;
+    HANDLE File = ::CreateFileA(Native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (File == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    ::CloseHandle(File);
+    return 0;
 }

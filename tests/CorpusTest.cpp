@@ -244,6 +244,24 @@ std::optional<std::string> Latin1OfUtf8(const std::string& Bytes)
     return Text;
 }
 
+// The listing file's lines as /o shows them: each line ended by "\n", and the
+// carriage return /r puts in front of a procedure header or label, after the
+// line number and the indentation, a line break of its own before the line.
+std::string ShownAsLines(const std::string& Listing)
+{
+    std::istringstream Lines(WithoutCarriageReturns(Listing));
+    std::string Shown;
+    for (std::string Line; std::getline(Lines, Line);) {
+        const std::size_t Separator = Line.find('\r');
+        if (Separator != std::string::npos && Separator == Line.find_first_not_of(" 0123456789"))
+            Shown += '\n' + Line.erase(Separator, 1);
+        else
+            Shown += Line;
+        Shown += '\n';
+    }
+    return Shown;
+}
+
 // For every program under every switch set, in the program's own process:
 // /o shows exactly the listing file's lines, with the run's messages on the
 // error stream alone, and /u, read as UTF-8, gives back the listing's bytes.
@@ -279,7 +297,7 @@ TEST_F(Corpus, ListingOnlyAndUtf8HoldTheListingsLines)
             fs::remove(ListingPath(Input));
             std::string Shown;
             EXPECT_EQ(RunIn(ListingOnly, Input, Shown), "0: " + Messages);
-            EXPECT_EQ(Shown, WithoutCarriageReturns(Listing));
+            EXPECT_EQ(Shown, ShownAsLines(Listing));
             ListingOnly.push_back("/u");
             std::string ShownUtf8;
             EXPECT_EQ(RunIn(ListingOnly, Input, ShownUtf8), "0: " + Messages);

@@ -479,6 +479,8 @@ TEST_F(Driver, ListingOnlyGoesToOutAndTheMessagesToErr)
     WriteBytes(Dir / "m1.amos", "not an AMOS file");
     WriteBytes(Dir / "m2.amos", Announcing("m2"));
     WriteBytes(Dir / "m3.amos", Announcing("m3"));
+    bool IsFolder = false;
+    const std::string Missing = SystemReason(InputProblem("missing.amos", IsFolder));
     const struct {
         std::string Arguments;
         std::string Listing;
@@ -493,17 +495,19 @@ TEST_F(Driver, ListingOnlyGoesToOutAndTheMessagesToErr)
         {"/o /t=plain.bin game.amos", GameLines, "Error: Unable to find token table from plain.bin\n"},
         {"/o /b /l game.amos", "00001  Cls\n00002  For I=1 To 10\n00003  <Unknown Token 0BAD>\n",
          "<Unknown Token 0BAD>\nError at file position $0000003B\n"},
-        {"/o /r /l start.amos", Screen({"00001  \rSTART: Print 1", "00002  \rProcedure P", "00003    Print \"a(b)\"", "00004  End Proc"}), ""},
+        // The separator of /r is a line break of its own, so that line tools see the header start its line.
+        {"/o /r /l start.amos", Screen({"", "00001  START: Print 1", "", "00002  Procedure P", "00003    Print \"a(b)\"", "00004  End Proc"}), ""},
         {"/o /u latin.amos", Screen(Utf8Lines), ""},
         {"/o latin.amos", Screen(LatinLines), ""},
         // Nothing is written, so an input named like its listing is only shown.
         {"/o own.txt", GameLines, ""},
-        {"/o missing.amos", "", InvalidHeader, 1},
-        {"/o /v missing.amos", "", "Input:  \"missing.amos\" (0 bytes)\nHeader: \"\"\n" + InvalidHeader, 1},
-        {"/o /l", "", InvalidHeader, 1},
+        // A name that cannot be read is told as the system tells it, in place of the header report.
+        {"/o missing.amos", "", "lystrel: missing.amos: " + Missing + "\n", 1},
+        {"/o /v missing.amos", "", "lystrel: missing.amos: " + Missing + "\n", 1},
+        {"/o /l", "", "lystrel: no input name given; lystrel --help lists the switches\n", 1},
         // Of a mask's matches, each listing read follows a head naming its input.
         {"/o g*.amos", GameLines, ""},
-        {"/o none*.amos", "", ""},
+        {"/o none*.amos", "", "lystrel: no file matches none*.amos\n", 1},
         {"/o m?.amos", "==> m2.amos <==\nPrint \"m2\"\n\n==> m3.amos <==\nPrint \"m3\"\n",
          "Processing: m1.amos\n" + InvalidHeader + "Processing: m2.amos\nProcessing: m3.amos\n", 1},
         {"/o /l ?3.amos", "00001  Print \"m3\"\n", ""},

@@ -4,6 +4,7 @@
 // process: the arguments as the system hands them over, the exit status, the
 // working folder and standard error.
 #include "AmosBytes.h"
+#include "Platform.h"
 #include "ProcessRunner.h"
 #include "ProgramText.h"
 #include "TempFolder.h"
@@ -80,6 +81,8 @@ TEST_F(EndToEnd, ListingOnlyIsAFilter)
 {
     Write("game.amos", GameFile);
     Write("other.amos", File(Line(Print + Decimal(2))));
+    bool IsFolder = false;
+    const std::string Missing = SystemReason(InputProblem("missing.amos", IsFolder));
     const struct {
         std::vector<std::string> Arguments;
         int Status;
@@ -87,7 +90,7 @@ TEST_F(EndToEnd, ListingOnlyIsAFilter)
     } Cases[] = {
         {{"/o", "game.amos"}, 0, Screen(GameLines), ""},
         {{"/o", "/l", "/v", "game.amos"}, 0, "00001  Print 1\n", VerboseHeader("game.amos", GameFile)},
-        {{"/o", "missing.amos"}, 1, "", "Error: invalid header, aborting.\n"},
+        {{"/o", "missing.amos"}, 1, "", "lystrel: missing.amos: " + Missing + "\n"},
         {{"/o", "*.amos"}, 0, "==> game.amos <==\nPrint 1\n\n==> other.amos <==\nPrint 2\n",
          "Processing: game.amos\nProcessing: other.amos\n"},
     };

@@ -43,7 +43,8 @@ TEST_F(FindFilesTest, ListsMatchingFilesSortedWithTheMasksDirectory)
                      Prefix + "ab.amos", Prefix + "abc.amos", Prefix + "b.amos", Prefix + "link.amos"}));
 }
 
-TEST_F(FindFilesTest, WildcardsMatchBytesExactly)
+// Without regard to case, as on Windows and on the Amiga that named the files.
+TEST_F(FindFilesTest, WildcardsMatchWithoutRegardToCase)
 {
     struct TCase {
         const char* Pattern;
@@ -51,9 +52,10 @@ TEST_F(FindFilesTest, WildcardsMatchBytesExactly)
     };
     const TCase Cases[] = {
         {"?.amos", {"a.amos", "b.amos"}},
-        {"a?.amos", {"ab.amos"}},
-        {"a*.amos", {"a.amos", "ab.amos", "abc.amos"}},
-        {"A*", {"A1.amos"}},
+        {"a?.amos", {"A1.amos", "ab.amos"}},
+        {"a*.amos", {"A1.amos", "a.amos", "ab.amos", "abc.amos"}},
+        {"A*", {"A1.amos", "a.amos", "a.b.c", "ab.amos", "abc.amos"}},
+        {"*.AMOS", {".hidden.amos", "A1.amos", "[ab].amos", "a.amos", "ab.amos", "abc.amos", "b.amos", "link.amos"}},
         {"[ab].amos", {"[ab].amos"}},
         {"*.b.*", {"a.b.c"}},
         {"a*c*", {"a.b.c", "abc.amos"}},
@@ -82,7 +84,7 @@ TEST_F(FindFilesTest, BackslashEndsTheDirectoryPartAndIsKept)
 {
     Amos::TCurrentDir Here(Dir.Path.parent_path());
     const std::string Folder = Dir.Path.filename().string();
-    EXPECT_EQ(FindFiles(Folder + "\\a?.amos", false), (Names{Folder + "\\ab.amos"}));
+    EXPECT_EQ(FindFiles(Folder + "\\a?.amos", false), (Names{Folder + "\\A1.amos", Folder + "\\ab.amos"}));
 }
 
 TEST_F(FindFilesTest, MissingDirectoryGivesNothing)
