@@ -35,7 +35,7 @@ const char* const OwnSwitchLines[] = {
     " /o ......... Listing alone on standard output, messages on standard error",
     " /p[=<dir>] . Name every token as AMOS Professional does (its tables, or an installation's)",
     " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
-    " /x ......... Convert the banks too: sprites, icons, samples, music",
+    " /x ......... Also write the program's banks into a folder beside its listing",
     " /a ......... Convert every .AMOS program in the named folders and all folders below",
     " -- ......... Every word after it is an input name",
 };

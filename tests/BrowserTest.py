@@ -216,6 +216,17 @@ class RunTest(unittest.TestCase):
             (['/o', '/u', '*.amos'], {'a.amos': example, 'b.amos': b'AMOS', 'c.amos': example}),
             (['/o', 'missing.amos'], {}),
             (['/u', 'game.amos'], {'game.amos': amos_program([bytes(range(0x80, 0x100))])}),
+            # Lystrel's own switches: every name taken, errors told, folder trees walked.
+            (['--help'], {}),
+            (['--version'], {}),
+            (['/o', 'a.amos', 'missing.amos', 'C.AMOS'], {'a.amos': example, 'C.AMOS': example}),
+            (['/o', '/r', '/l', 'a.amos'], {'a.amos': example}),
+            (['/o', 'games'], {'games/a.amos': example}),
+            (['/o', 'none/*.amos'], {}),
+            (['/a', 'games'], {'games/a.amos': example, 'games/deeper/B.Amos': example, 'games/c.txt': b'x',
+                               'games/d.amos': b'AMOS'}),
+            (['/o', 'cut.amos'], {'cut.amos': example[:100]}),
+            (['/u', '--', '-dash.amos'], {'-dash.amos': example}),
         ])
 
     def corpus(self):
@@ -292,6 +303,10 @@ class PageTest(unittest.TestCase):
         messages = driver.find_element(By.CSS_SELECTOR, '#results .messages')
         self.assertEqual(messages.text, expected['stdout'].decode('latin-1').strip())
         self.assertFalse(driver.find_elements(By.CSS_SELECTOR, '#results .listing'))
+        # It is not shown as converted: the page says so, and counts it apart.
+        self.assertIn('failed', messages.get_attribute('class'))
+        self.assertTrue(driver.find_element(By.CSS_SELECTOR, '#results .verdict').text.startswith('Not converted'))
+        self.assertEqual(driver.find_element(By.ID, 'status').text, 'Converted 0 of 1 program; 1 gave no listing.')
 
     def shown_without_and_with(self, box, switch, name, program_bytes):
         """The listing of one program as the page shows it, with the option
@@ -329,6 +344,32 @@ class PageTest(unittest.TestCase):
         self.assertEqual(shown[False], '<Unknown Token 105A>0,1,2\n')
         self.assertEqual(shown[True], 'Ink 0,1,2\n')
 
+    def test_markers_are_coloured_as_markers_not_keywords(self):
+        # A procedure whose body is machine code, which /p lists as one marker.
+        name = struct.pack('>HBBBB', 0x0006, 0, 0, 6, 0x80) + b'crunch'
+        body = struct.pack('>BBHH', 3, 1, 0x258C, 0xFFD2) + bytes([0x22, 0x5B, 0x20, 0x5B, 0x4E, 0x75, 0x60, 0x2A])
+        # The distance counts from behind itself to the End Proc line.
+        header_record = 2 + 10 + len(name) + 2
+        header = struct.pack('>HIHBB', 0x0376, header_record - 8 + len(body), 0, 0xD0, 0) + name
+        source = amos_file([header])[20:] + body + amos_file([struct.pack('>H', 0x0390)])[20:]
+        program = amos_file([])[:16] + struct.pack('>I', len(source)) + source
+        driver = browser.driver
+        for ticked in driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
+            if ticked.is_selected():
+                ticked.click()
+        driver.find_element(By.ID, 'naming').click()
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            path = pathlib.Path(folder) / 'crunch.amos'
+            path.write_bytes(program)
+            choose(driver, path)
+            WebDriverWait(driver, 60).until(
+                lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#results h2')] == [path.name])
+        view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
+        self.assertEqual(view.text.split('\n'), ['Procedure CRUNCH', '<Unreadable Procedure Body>', 'End Proc'])
+        self.assertEqual([span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.unknown')],
+                         ['<Unreadable Procedure Body>'])
+        self.assertNotIn('Unreadable', [span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.keyword')])
+        driver.find_element(By.ID, 'naming').click()
 
 def main():
     global options

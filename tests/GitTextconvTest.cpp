@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 namespace {
 
@@ -24,6 +25,31 @@ std::string ShellWord(const std::string& Word)
 std::string Program(int32_t Constant)
 {
     return File(Line(Name(0x0006, "a") + Word(0xFFA2) + Decimal(Constant)) + Line(Word(0x0476) + Text(0x0026, "caf\xE9")));
+}
+
+// A program saved by AMOS Professional: its Ink with three values is a further
+// form of the keyword, which only /p names.
+std::string ProProgram(int32_t Constant)
+{
+    const std::string Ink = Word(0x105A) + Decimal(0) + Word(0x005C) + Decimal(1) + Word(0x005C) + Decimal(2);
+    return File(Line(Name(0x0006, "a") + Word(0xFFA2) + Decimal(Constant)) + Line(Ink));
+}
+
+// The README's git lines: the .gitattributes pattern and the Linux textconv
+// command, that command's program name left out.
+struct TReadmeGitLines {
+    std::string Pattern;
+    std::string TextconvSwitches;
+};
+
+TReadmeGitLines ReadmeGitLines()
+{
+    const std::filesystem::path Readme = std::filesystem::path(LYSTREL_EXAMPLE).parent_path().parent_path() / "README.md";
+    const std::string Text = ReadBytes(Readme);
+    std::smatch Pattern, Textconv;
+    EXPECT_TRUE(std::regex_search(Text, Pattern, std::regex("\n    (\\S+) diff=amos\n"))) << Readme;
+    EXPECT_TRUE(std::regex_search(Text, Textconv, std::regex("\n    git config diff\\.amos\\.textconv \"lystrel ([^\"]*)\"\n"))) << Readme;
+    return TReadmeGitLines{Pattern.str(1), Textconv.str(1)};
 }
 
 class GitTextconv : public ::testing::Test {
@@ -48,6 +74,23 @@ protected:
             + ShellWord((Dir / "out.txt").string()) + " 2>" + ShellWord((Dir / "err.txt").string());
         EXPECT_EQ(std::system(Command.c_str()), 0) << Command << '\n' << ReadBytes(Dir / "err.txt");
         return ReadBytes(Dir / "out.txt");
+    }
+
+    // A repository set up as the README says, holding Name at Program(1) in
+    // its first commit and at Program(2) in the working tree.
+    void SetUpAsTheReadmeSays(const std::string& Name, std::string (*Program)(int32_t))
+    {
+        const TReadmeGitLines Lines = ReadmeGitLines();
+        Git("init -q");
+        Git("config user.name Lystrel");
+        Git("config user.email lystrel@example.org");
+        Git("config commit.gpgsign false");
+        Git("config diff.amos.textconv " + ShellWord(ShellWord(LYSTREL_EXE) + " " + Lines.TextconvSwitches));
+        WriteBytes(Repository / ".gitattributes", Lines.Pattern + " diff=amos\n");
+        WriteBytes(Repository / Name, Program(1));
+        Git("add .");
+        Git("commit -q -m first");
+        WriteBytes(Repository / Name, Program(2));
     }
 
     TTempDir Dir;
@@ -76,6 +119,24 @@ TEST_F(GitTextconv, DiffAndLogShowTheChangedListingLine)
     EXPECT_NE(Log.find("\n-A=1\n+A=2\n"), std::string::npos) << Log;
     // The first commit's listing, added whole.
     EXPECT_NE(Log.find("\n+A=1\n+Print \"caf\xC3\xA9\"\n"), std::string::npos) << Log;
+}
+
+// The README's lines name programs in any case, and name every token of a
+// program saved by AMOS Professional.
+TEST_F(GitTextconv, ReadmeLinesListProgramsOfEveryCaseWholly)
+{
+    SetUpAsTheReadmeSays("Game.Amos", ProProgram);
+    const std::string Diff = Git("diff");
+    EXPECT_NE(Diff.find("\n-A=1\n+A=2\n Ink 0,1,2\n"), std::string::npos) << Diff;
+    EXPECT_EQ(Diff.find("<Unknown"), std::string::npos) << Diff;
+}
+
+// git hands the textconv command the working tree's own name, dash and all.
+TEST_F(GitTextconv, NameBeginningWithADashIsConverted)
+{
+    SetUpAsTheReadmeSays("-dash.AMOS", Program);
+    const std::string Diff = Git("diff");
+    EXPECT_NE(Diff.find("\n-A=1\n+A=2\n Print \"caf\xC3\xA9\"\n"), std::string::npos) << Diff;
 }
 
 } // namespace
