@@ -5,12 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
 {
     const std::string CommandLine(reinterpret_cast<const char*>(Bytes), Size);
+    // By Lystrel's own rules every switch keeps a letter, and no word a quote.
+    if (const std::optional<TOwnCommandLine> Own = ParseOwnCommandLine(CommandLine)) {
+        for (const std::string& Entry : Own->Switches)
+            if (Entry.empty() || Entry[0] == '-' || Entry[0] == '/' || Entry.find('"') != std::string::npos)
+                __builtin_trap();
+        for (const std::string& Input : Own->Inputs)
+            if (Input.find('"') != std::string::npos)
+                __builtin_trap();
+    }
     std::vector<std::string> Arguments;
     if (!ParseCommandLine(CommandLine, Arguments))
         return 0;

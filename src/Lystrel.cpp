@@ -305,6 +305,17 @@ void SetUpHandler(TAMOSHandler& Handler, const std::vector<std::string>& Argumen
         Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Messages));
 }
 
+void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRules)
+{
+    Run.ListingOnly = SwitchPresent(Arguments, 'o');
+    // With /o no file is written anyway, so /d has nothing left to change.
+    Run.ScreenOnly = !Run.ListingOnly && SwitchPresent(Arguments, 'd');
+    Run.OwnRules = OwnRules;
+    Run.Tree = SwitchPresent(Arguments, 'a');
+    Run.Strict = Run.ListingOnly || Run.Tree;
+    Run.Banks = SwitchPresent(Arguments, 'x');
+}
+
 // Converts every input of the list in turn; gives the exit status.
 int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
 {
@@ -389,14 +400,8 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     TSeparatorLineBreaks LineBreaks(Out.rdbuf());
     std::ostream ReformattedListing(&LineBreaks);
     TRun Run{Handler, ListingOnly && Handler.Reformat ? ReformattedListing : Out, Messages, Err};
-    Run.ListingOnly = ListingOnly;
-    // With /o no file is written anyway, so /d has nothing left to change.
-    Run.ScreenOnly = !ListingOnly && SwitchPresent(Arguments, 'd');
-    Run.OwnRules = Own.has_value();
-    Run.Tree = SwitchPresent(Arguments, 'a');
-    Run.Strict = ListingOnly || Run.Tree;
-    Run.Banks = SwitchPresent(Arguments, 'x');
-    if (Run.Strict && Names.empty()) {
+    SetUpRun(Run, Arguments, Own.has_value());
+    if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";
         return 1;
     }
@@ -405,7 +410,9 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
         AddInputs(Run, Name, Inputs);
     Run.Several = std::count_if(Inputs.begin(), Inputs.end(), [](const TInput& Input) { return Input.Problem.empty(); }) > 1;
     const int Status = ConvertInputs(Run, Inputs);
-    Run.Listing.flush();
+    // What the listing's own stream could not pass on is Out's failure.
+    if (!Run.Listing.flush())
+        Out.setstate(std::ios::badbit);
     return Status;
 }
 
