@@ -49,10 +49,11 @@ const char* const HelpLines[] = {
     "output could not be written, or, with /o or /a, an input could not be converted.",
     "",
     "Examples:",
-    "  lystrel /d examples/hello.amos     show the listing, write no file",
-    "  lystrel examples/hello.amos        write examples/hello.txt",
+    "  lystrel /d /l examples/hello.amos     show the listing numbered, write no file",
+    "  lystrel examples/hello.amos           write examples/hello.txt",
+    "  lystrel /o /r examples/hello.amos > hello.bas",
     "  lystrel /o /u games/*.AMOS | grep Screen",
-    "  lystrel /a games                   a listing beside every program under games",
+    "  lystrel /a games                      a listing beside every program under games",
 };
 
 const char* const VersionLines[] = {

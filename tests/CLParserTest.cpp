@@ -81,4 +81,47 @@ TEST(ParseCommandLine, EdgeCases)
     }
 }
 
+// Lystrel's own rules: they hold only where the line asks for them, and then
+// every switch is a word of its own and every other word a name.
+TEST(ParseOwnCommandLine, TakesEveryNameOnceItsSwitchesAreThere)
+{
+    const struct {
+        const char* CommandLine;
+        std::vector<std::string> Switches, Inputs;
+    } Cases[] = {
+        {"lystrel /o a.amos b.amos", {"o"}, {"a.amos", "b.amos"}},
+        {"lystrel /l foo /O game.amos", {"l", "O"}, {"foo", "game.amos"}},
+        {"lystrel --o -U /x /A /p game", {"o", "U", "x", "A", "p"}, {"game"}},
+        {"lystrel /p=/mnt/AMOSPro /p dir game.amos", {"p=/mnt/AMOSPro", "p"}, {"dir", "game.amos"}},
+        {"lystrel /o /t amos.lib /t=b.lib game.amos", {"o", "t=amos.lib", "t=b.lib"}, {"game.amos"}},
+        {"lystrel /o \"my game.amos\" \"-x.amos\"", {"o"}, {"my game.amos", "-x.amos"}},
+        {"lystrel -- -dash.AMOS /o", {}, {"-dash.AMOS", "/o"}},
+        {"lystrel /u -/ /o", {"u", "o"}, {}},
+    };
+    for (const auto& Case : Cases) {
+        const std::optional<TOwnCommandLine> Own = ParseOwnCommandLine(Case.CommandLine);
+        ASSERT_TRUE(Own.has_value()) << Case.CommandLine;
+        EXPECT_EQ(Own->Switches, Case.Switches) << Case.CommandLine;
+        EXPECT_EQ(Own->Inputs, Case.Inputs) << Case.CommandLine;
+    }
+    // Without them the line keeps the rules AMOS users had: /l foo is l=foo,
+    // and a quoted or glued letter is no switch of Lystrel's own.
+    for (const char* CommandLine : {"lystrel /l foo game.amos", "lystrel /b /T=x.exe game.amos", "lystrel \"/o\" game.amos",
+                                    "lystrel /ou game.amos", "lystrel dir/o game.amos", "lystrel /P2 game.amos", "lystrel"})
+        EXPECT_FALSE(ParseOwnCommandLine(CommandLine).has_value()) << CommandLine;
+}
+
+TEST(SplitWords, SplitsAtBlanksOutsideQuotes)
+{
+    const std::vector<TWord> Words = SplitWords("\"C:\\My Programs\\lystrel.exe\" /o  \"a b.amos\"\t-c.amos x\"-y\" \"\"");
+    ASSERT_EQ(Words.size(), 5u);
+    const TWord Expected[] = {{"/o", true}, {"a b.amos", false}, {"-c.amos", true}, {"x-y", false}, {"", false}};
+    for (std::size_t I = 0; I < Words.size(); ++I) {
+        EXPECT_EQ(Words[I].Text, Expected[I].Text) << I;
+        EXPECT_EQ(Words[I].Switch, Expected[I].Switch) << I;
+    }
+    EXPECT_TRUE(SplitWords("lystrel").empty());
+    EXPECT_TRUE(SplitWords("").empty());
+}
+
 } // namespace

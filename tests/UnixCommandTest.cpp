@@ -119,7 +119,7 @@ TEST_F(UnixCommand, HelpAndVersionAnswerAlone)
     for (const char* Switch : {" /b ", " /d ", " /l ", " /r ", " /s ", " /t=", " /v ", " /o ", " /p", " /u ", " /x ", " /a ", " -- "})
         EXPECT_NE(Help.Stdout.find(std::string("\n") + Switch), std::string::npos) << Switch << " in\n" << Help.Stdout;
     EXPECT_NE(Help.Stdout.find("Exit status"), std::string::npos);
-    EXPECT_NE(Help.Stdout.find("lystrel /d examples/hello.amos"), std::string::npos);
+    EXPECT_NE(Help.Stdout.find("lystrel /d /l examples/hello.amos"), std::string::npos);
     for (const char* Same : {"-h", "/?"})
         EXPECT_EQ(Run({Same}).Stdout, Help.Stdout) << Same;
 
