@@ -1,5 +1,5 @@
 #pragma once
-// Splits the whole command line into switch entries and, last, the input name.
+// Splits the whole command line into switch entries and the input names.
 #include <optional>
 #include <string>
 #include <vector>
