@@ -29,7 +29,7 @@ bool HasWildcard(const std::string& Name)
     return Name.find_first_of("*?") != std::string::npos;
 }
 
-void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, std::ostream& Out)
+void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, bool Utf8, std::ostream& Out)
 {
     if (!Handler.ReadFile(InputName))
         return;
@@ -39,21 +39,36 @@ void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std:
         Out << "Error: listing would overwrite the input file, skipped.\n";
         return;
     }
-    Handler.SaveFile(OutputName);
+    Handler.SaveFile(OutputName, Utf8);
 }
 
 // The listing alone onto Listing (/o). Of several inputs, each listing
 // follows a head that names its input, as head(1) and tail(1) name theirs;
 // Shown counts the listings shown so far. False when the input could not be read.
-bool ShowListing(TAMOSHandler& Handler, const std::string& InputName, bool Named, int& Shown, std::ostream& Listing)
+bool ShowListing(TAMOSHandler& Handler, const std::string& InputName, bool Named, bool Utf8, int& Shown, std::ostream& Listing)
 {
     if (!Handler.ReadFile(InputName))
         return false;
     if (Named)
         Listing << (Shown == 0 ? "" : "\n") << "==> " << InputName << " <==\n";
     ++Shown;
-    Handler.ShowFile(Listing);
+    Handler.ShowFile(Listing, Utf8);
     return true;
+}
+
+// The dictionary the switches ask for. For each code the first of these
+// that names it wins, whatever the order of registration: the fixed entries,
+// the built-in keywords (unless /s, or a /t= table is loaded), the /t=
+// table's names, then the naming switch's inline-data codes and the /p
+// tables (built in, or an installation's).
+void BuildDictionary(TAMOSHandler& Handler, const std::vector<std::string>& Arguments, std::ostream& Messages)
+{
+    if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
+        Handler.LoadTokenTable(*TableName);
+    if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded())
+        Handler.GenerateTokenTable();
+    if (std::optional<std::string> Installation = NamingSwitch(Arguments))
+        Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Messages));
 }
 
 } // namespace
@@ -83,8 +98,11 @@ std::optional<std::string> NamingSwitch(const std::vector<std::string>& Argument
             continue;
         if (Entry.size() == 1)
             return std::string();
-        if (Entry[1] == '=')
-            return Entry.substr(2);
+        if (Entry[1] != '=')
+            continue;
+        if (Entry.size() == 2)
+            throw TRunError("/p= names no AMOS installation");
+        return Entry.substr(2);
     }
     return std::nullopt;
 }
@@ -112,37 +130,37 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     }
     const bool ListingOnly = SwitchPresent(Arguments, 'o');
     std::ostream& Messages = ListingOnly ? Err : Out;
-    TAMOSHandler Handler(Messages);
-    Handler.BreakOnError = SwitchPresent(Arguments, 'b');
-    Handler.LineNumbers = SwitchPresent(Arguments, 'l');
-    Handler.Reformat = SwitchPresent(Arguments, 'r');
-    Handler.Utf8 = SwitchPresent(Arguments, 'u');
-    Handler.Verbose = SwitchPresent(Arguments, 'v');
-    if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
-        Handler.LoadTokenTable(*TableName);
-    if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded)
-        Handler.GenerateTokenTable();
-    if (std::optional<std::string> Installation = NamingSwitch(Arguments))
-        Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Messages));
+    TListingOptions Options;
+    Options.BreakOnError = SwitchPresent(Arguments, 'b');
+    Options.LineNumbers = SwitchPresent(Arguments, 'l');
+    Options.Reformat = SwitchPresent(Arguments, 'r');
+    Options.Verbose = SwitchPresent(Arguments, 'v');
+    Options.InStep = NamingSwitch(Arguments).has_value();
+    const bool Utf8 = SwitchPresent(Arguments, 'u');
+    TAMOSHandler Handler(Messages, Options);
+    BuildDictionary(Handler, Arguments, Messages);
 
     const std::string& InputName = Arguments.back();
     const std::vector<std::string> Inputs = HasWildcard(InputName) ? FindFiles(InputName, false) : std::vector<std::string>{InputName};
     // With /o no file is written anyway, so /d has nothing left to change.
     const bool ScreenOnly = !ListingOnly && SwitchPresent(Arguments, 'd');
+    // /d shows every file's listing, as /v does, once the dictionary is built.
+    TListingOptions ScreenOptions = Options;
+    ScreenOptions.Verbose = true;
     bool AllRead = true;
     int Shown = 0;
     for (const std::string& Input : Inputs) {
         std::string Output;
         if (ScreenOnly)
-            Handler.Verbose = true;
+            Handler.SetOptions(ScreenOptions);
         else
             Output = ListingName(Input);
         if (Inputs.size() > 1)
             Messages << "Processing: " << Input << '\n';
         if (ListingOnly)
-            AllRead = ShowListing(Handler, Input, Inputs.size() > 1, Shown, Out) && AllRead;
+            AllRead = ShowListing(Handler, Input, Inputs.size() > 1, Utf8, Shown, Out) && AllRead;
         else
-            ConvertFile(Handler, Input, Output, Messages);
+            ConvertFile(Handler, Input, Output, Utf8, Messages);
     }
     // A filter that lost an input must say so to the command that reads it.
     return AllRead ? 0 : 1;
