@@ -116,7 +116,7 @@ bool LiesInside(const std::string& Real, const std::string& Root)
 // The bytes of the installation's file Name when it lies inside the
 // installation, can be read and is not larger than LargestSystemFile; else
 // false, and Refusal says why.
-bool ReadInstallationFile(const TInstallation& Installation, const std::string& Name, std::string& Bytes, std::string& Refusal)
+bool ReadInstallationFile(const TInstallation& Installation, const std::string& Name, TFileBytes& Bytes, std::string& Refusal)
 {
     TSystemError Error = 0;
     const std::string Real = RealPath(Name, Error);
@@ -137,7 +137,7 @@ bool ReadInstallationFile(const TInstallation& Installation, const std::string& 
         Refusal = std::to_string(Size) + " bytes, more than " + std::to_string(LargestSystemFile);
         return false;
     }
-    Bytes = LoadFileToString(Real, LargestSystemFile);
+    Bytes = LoadFileBytes(Real, LargestSystemFile);
     return true;
 }
 
@@ -183,13 +183,14 @@ void AddLibrary(const TInstallation& Installation, const std::string& System, in
         Out << "Error: Unable to find library " << Name << ", its tokens stay unknown\n";
         return;
     }
-    std::string Bytes, Refusal;
+    TFileBytes Bytes;
+    std::string Refusal;
     if (!ReadInstallationFile(Installation, File, Bytes, Refusal)) {
         Out << "Error: Unable to read library " << File << ": " << Refusal << ", its tokens stay unknown\n";
         return;
     }
     std::vector<uint16_t> TooLong;
-    std::vector<TLibraryToken> Tokens = ReadLibraryTokens(Bytes, &TooLong);
+    std::vector<TLibraryToken> Tokens = ReadLibraryTokens(Bytes.Bytes, &TooLong);
     for (const uint16_t Offset : TooLong)
         Out << "Error: Library " << File << " names its token $" << Hex(Offset, 4) << " by more than " << LongestTokenName
             << " characters, it stays unknown\n";
@@ -219,10 +220,11 @@ std::vector<TLibraryNames> BuiltInProNames()
 std::vector<TLibraryNames> InstallationNames(const std::string& Path, std::ostream& Out)
 {
     const TInstallation Installation = FindInstallation(Path);
-    std::string Bytes, Refusal;
+    TFileBytes Bytes;
+    std::string Refusal;
     if (!ReadInstallationFile(Installation, Installation.Config, Bytes, Refusal))
         throw TRunError("cannot use the AMOS installation \"" + Path + "\": " + Installation.Config + ": " + Refusal);
-    const TConfigLibraries Listed = ReadConfigLibraries(Bytes);
+    const TConfigLibraries Listed = ReadConfigLibraries(Bytes.Bytes);
     if (Listed.Libraries.empty())
         throw TRunError("cannot use the AMOS installation \"" + Path + "\": " + Installation.Config + " names no libraries");
     if (Listed.CutShort)

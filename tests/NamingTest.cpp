@@ -257,16 +257,20 @@ TEST_F(Installation, OneThatCannotBeUsedEndsTheRunBeforeAnyListing)
     WriteBytes(Dir / "Big" / "S" / "AMOSPro_Interpreter_Config", InterpreterConfig("APSystem/", {"Core.Lib"}));
     fs::resize_file(Dir / "Big" / "S" / "AMOSPro_Interpreter_Config", LargestSystemFile + 1);
     const std::string Unusable = "Lystrel: cannot use the AMOS installation ";
+    // Said as the system says it.
+    TSystemError Missing = 0;
+    RealPath("Nowhere", Missing);
+    const std::string NotFound = SystemReason(Missing);
     const struct {
         std::string Arguments;
         std::string Said;
     } Cases[] = {
-        {"/p=Nowhere game.amos", Unusable + "\"Nowhere\": No such file or directory\n"},
+        {"/p=Nowhere game.amos", Unusable + "\"Nowhere\": " + NotFound + "\n"},
         {"/p= game.amos", "Lystrel: /p= names no AMOS installation\n"},
         {"/p=Empty game.amos", Unusable + "\"Empty\": it holds no AMOSPro_Interpreter_Config\n"},
         {"/p=NotAConfig game.amos", Unusable + "\"NotAConfig\": NotAConfig names no libraries\n"},
         {"/p=Big game.amos", Unusable + "\"Big\": Big/S/AMOSPro_Interpreter_Config: 16777217 bytes, more than 16777216\n"},
-        {"/o /p=Nowhere game.amos", Unusable + "\"Nowhere\": No such file or directory\n"},
+        {"/o /p=Nowhere game.amos", Unusable + "\"Nowhere\": " + NotFound + "\n"},
         {"/d /p=Empty game.amos", Unusable + "\"Empty\": it holds no AMOSPro_Interpreter_Config\n"},
     };
     for (const auto& Case : Cases) {
