@@ -1,6 +1,5 @@
 #include "NamingSources.h"
 
-#include "AMOSProTables.h"
 #include "FileUtils.h"
 #include "NumberText.h"
 #include "Platform.h"
@@ -202,20 +201,6 @@ void AddLibrary(const TInstallation& Installation, const std::string& System, in
 }
 
 } // namespace
-
-std::vector<TLibraryNames> BuiltInProNames()
-{
-    std::vector<TLibraryNames> Libraries;
-    for (std::size_t Index = 0; Index < AMOSProLibraryCount; ++Index) {
-        const TProLibrary& Library = AMOSProLibraries[Index];
-        TLibraryNames& Names = Libraries.emplace_back();
-        Names.Number = Library.Number;
-        Names.File = Library.File;
-        for (std::size_t Token = 0; Token < Library.Count; ++Token)
-            Names.Tokens.push_back({Library.Tokens[Token].Offset, Library.Tokens[Token].Text});
-    }
-    return Libraries;
-}
 
 std::vector<TLibraryNames> InstallationNames(const std::string& Path, std::ostream& Out)
 {
