@@ -4,6 +4,7 @@
 #include "AMOSHandler.h"
 #include "Converter.h"
 #include "KeywordTables.h"
+#include "Lystrel.h"
 #include "LineRoom.h"
 
 #include <unistd.h>
@@ -87,7 +88,7 @@ bool FileAndScreenHoldTheLines(TAMOSHandler& Handler, const std::string& Source,
     const bool Verbose = Handler.GetOptions().Verbose;
     SetOption(Handler, &TListingOptions::Verbose, true);
     Handler.ReadSource("fuzz.amos", Source);
-    Handler.SaveFile(Name);
+    SaveFile(Handler, Name, false, Messages);
     SetOption(Handler, &TListingOptions::Verbose, Verbose);
     std::ifstream File(Name, std::ios::binary);
     const std::string Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());

@@ -220,42 +220,16 @@ void TAMOSHandler::UseTokenTable(const std::string& Filename, std::string Bytes)
         Out << "Loaded token table from " << Filename << ", offset: 0x" << Hex(TokenTable.Offset(), 8) << '\n';
 }
 
-bool TAMOSHandler::SaveFile(const std::string& Filename, bool Utf8)
-{
-    if (Filename.empty()) {
-        TNoListing Listing;
-        DetokenizeShown(Listing, Utf8);
-        return true;
-    }
-    TListingFile Listing(Filename, Data.size(), Utf8);
-    DetokenizeShown(Listing, Utf8);
-    Listing.Commit();
-    return true;
-}
-
-void TAMOSHandler::ShowFile(std::ostream& Screen, bool Utf8)
-{
-    TNoListing Listing;
-    TShownListing<TNoListing> Shown(Listing, Screen, Utf8);
-    Detokenize(Shown);
-}
-
 std::vector<std::string> TAMOSHandler::Detokenize()
 {
     TLineList Listing;
-    DetokenizeShown(Listing, false);
-    return std::move(Listing.Lines);
-}
-
-template <class TSink>
-void TAMOSHandler::DetokenizeShown(TSink& Listing, bool Utf8)
-{
     if (!Options.Verbose) {
         Detokenize(Listing);
-        return;
+    } else {
+        TShownListing<TLineList> Shown(Listing, Out, false);
+        Detokenize(Shown);
     }
-    TShownListing<TSink> Shown(Listing, Out, Utf8);
-    Detokenize(Shown);
+    return std::move(Listing.Lines);
 }
 
 template <class TSink>
@@ -280,6 +254,13 @@ void TAMOSHandler::Detokenize(TSink& Listing)
     Listing.AddBytes(Lines.View());
     Lines.Clear();
 }
+
+// The sinks the listing goes to, each alone or shown on a screen as well.
+template void TAMOSHandler::Detokenize(TListingFile&);
+template void TAMOSHandler::Detokenize(TNoListing&);
+template void TAMOSHandler::Detokenize(TLineList&);
+template void TAMOSHandler::Detokenize(TShownListing<TListingFile>&);
+template void TAMOSHandler::Detokenize(TShownListing<TNoListing>&);
 
 void TAMOSHandler::PrepareLines()
 {

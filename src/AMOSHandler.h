@@ -67,14 +67,14 @@ public:
     bool ReadFile(const std::string& Filename);
     // ReadFile on bytes already in memory; Filename only names them in messages.
     bool ReadSource(const std::string& Filename, std::string Bytes);
-    // Decodes the source into the listing file Filename, written as it is
-    // decoded; with no name, only the screen listing is made. With Utf8 the
-    // listing's bytes from 0x80 up are written as UTF-8, in the file and on the screen.
-    bool SaveFile(const std::string& Filename, bool Utf8 = false);
-    // Decodes the source onto Screen alone, each line followed by "\n" as on
-    // the screen: no file, and no listing among the messages on Out.
-    void ShowFile(std::ostream& Screen, bool Utf8 = false);
-    // The listing's lines, without their line ends.
+    // The size of the source's data, which a listing about matches.
+    std::size_t SourceBytes() const { return Data.size(); }
+    // Decodes the source into Listing, one of the listing sinks of
+    // ListingSinks.h (the caller chooses them and what they write).
+    template <class TSink>
+    void Detokenize(TSink& Listing);
+    // The listing's lines, without their line ends; with Verbose each line
+    // shown on Out as well.
     std::vector<std::string> Detokenize();
 
     // The entry that wins for the key, or null.
@@ -86,13 +86,6 @@ public:
     std::string_view DecodeLine();
 
 private:
-    // Decodes the listing into Listing (one of the listing sinks).
-    template <class TSink>
-    void Detokenize(TSink& Listing);
-    // Detokenize, and with Verbose each line shown on Out as well: a sink of
-    // its own, so that a listing not shown pays nothing for it per line.
-    template <class TSink>
-    void DetokenizeShown(TSink& Listing, bool Utf8);
     // Decodes one line's tokens; reads and writes the state below.
     template <class TCursor>
     friend class TLineDecoder;

@@ -3,6 +3,7 @@
 #include "AMOSHandler.h"
 #include "CLParser.h"
 #include "FileUtils.h"
+#include "ListingSinks.h"
 #include "NamingSources.h"
 #include "Platform.h"
 
@@ -29,6 +30,19 @@ bool HasWildcard(const std::string& Name)
     return Name.find_first_of("*?") != std::string::npos;
 }
 
+// Handler's listing into Listing, and with Verbose each line shown on Screen
+// as well: a sink of its own, so that a listing not shown pays nothing for it per line.
+template <class TSink>
+void DetokenizeShown(TAMOSHandler& Handler, TSink& Listing, bool Utf8, std::ostream& Screen)
+{
+    if (!Handler.GetOptions().Verbose) {
+        Handler.Detokenize(Listing);
+        return;
+    }
+    TShownListing<TSink> Shown(Listing, Screen, Utf8);
+    Handler.Detokenize(Shown);
+}
+
 void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, bool Utf8, std::ostream& Out)
 {
     if (!Handler.ReadFile(InputName))
@@ -39,7 +53,7 @@ void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std:
         Out << "Error: listing would overwrite the input file, skipped.\n";
         return;
     }
-    Handler.SaveFile(OutputName, Utf8);
+    SaveFile(Handler, OutputName, Utf8, Out);
 }
 
 // The listing alone onto Listing (/o). Of several inputs, each listing
@@ -52,7 +66,7 @@ bool ShowListing(TAMOSHandler& Handler, const std::string& InputName, bool Named
     if (Named)
         Listing << (Shown == 0 ? "" : "\n") << "==> " << InputName << " <==\n";
     ++Shown;
-    Handler.ShowFile(Listing, Utf8);
+    ShowFile(Handler, Listing, Utf8);
     return true;
 }
 
@@ -72,6 +86,25 @@ void BuildDictionary(TAMOSHandler& Handler, const std::vector<std::string>& Argu
 }
 
 } // namespace
+
+void SaveFile(TAMOSHandler& Handler, const std::string& Filename, bool Utf8, std::ostream& Screen)
+{
+    if (Filename.empty()) {
+        TNoListing Listing;
+        DetokenizeShown(Handler, Listing, Utf8, Screen);
+        return;
+    }
+    TListingFile Listing(Filename, Handler.SourceBytes(), Utf8);
+    DetokenizeShown(Handler, Listing, Utf8, Screen);
+    Listing.Commit();
+}
+
+void ShowFile(TAMOSHandler& Handler, std::ostream& Screen, bool Utf8)
+{
+    TNoListing Listing;
+    TShownListing<TNoListing> Shown(Listing, Screen, Utf8);
+    Handler.Detokenize(Shown);
+}
 
 bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter)
 {

@@ -2,6 +2,7 @@
 
 #include "AmosBytes.h"
 #include "Converter.h"
+#include "Lystrel.h"
 #include "Platform.h"
 #include "ProgramText.h"
 #include "TempFolder.h"
@@ -104,7 +105,7 @@ TEST_F(Converter, EachFileStartsAfterItsOwnHeader)
 {
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Cls))), (Lines{"Cls", "Cls"}));
     ASSERT_TRUE(Handler.ReadSource("b.amos", Amos::File(Line(Amos::Decimal(7)))));
-    EXPECT_TRUE(Handler.SaveFile(""));
+    SaveFile(Handler, "", false, Out);
     EXPECT_EQ(ListSource(Line(Amos::Decimal(8)) + Line(Amos::Decimal(9))), (Lines{"8", "9"}));
 }
 
@@ -511,7 +512,7 @@ TEST(SaveFile, WritesEveryLineWithCrLf)
     SetOption(Handler, &TListingOptions::Reformat, true);
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)) + Line("") + Line(Text(0x0026, "\xE9t\xE9"), 3)
                                                      + Line(Name(0x000C, "start")))));
-    EXPECT_TRUE(Handler.SaveFile(Listing));
+    SaveFile(Handler, Listing, false, Out);
     // The old, longer content is replaced, not appended to.
     EXPECT_EQ(ReadBytes(Listing), "Cls\r\n\r\n  \"\xE9t\xE9\"\r\n\rSTART:\r\n");
     EXPECT_EQ(Out.str(), "");
@@ -558,7 +559,7 @@ TEST(SaveFile, HoldsTheLinesDecodedOneByOne)
             Handler->GenerateTokenTable();
             ASSERT_TRUE(Handler->ReadSource("big.amos", File(Source)));
         }
-        EXPECT_TRUE(ToFile.SaveFile(Path));
+        SaveFile(ToFile, Path, false, FileOut);
         EXPECT_EQ(FirstDifference(ReadBytes(Path), Listing(OneByOne.Detokenize())), "") << "options " << Options;
         EXPECT_EQ(FileOut.str(), LinesOut.str()) << "options " << Options;
     }
@@ -573,7 +574,7 @@ TEST(SaveFile, EmptyNameWritesNothing)
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
-    EXPECT_TRUE(Handler.SaveFile(""));
+    SaveFile(Handler, "", false, Out);
     EXPECT_EQ(Dir.Names(), std::set<std::string>{"game.txt"});
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "old listing");
     EXPECT_EQ(Out.str(), "");
@@ -589,7 +590,7 @@ TEST(SaveFile, FailedWriteEndsTheRunAndLeavesNothing)
     for (const std::string& Name : {(Dir / "missing" / "game.txt").string(), (Dir / "game.txt").string()}) {
         ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
         try {
-            Handler.SaveFile(Name);
+            SaveFile(Handler, Name, false, Out);
             ADD_FAILURE() << "no error for " << Name;
         } catch (const TRunError& Error) {
             EXPECT_NE(std::string(Error.what()).find("\"" + Name + "\""), std::string::npos) << Error.what();
