@@ -98,20 +98,22 @@ std::string TAMOSHandler::ListedText(const TAMOSToken& Token) const
 
 void TAMOSHandler::BuildCodeTable()
 {
-    // Each core code's text, as its winning entry lists it.
-    std::vector<std::string> Texts(CoreCodeCount);
-    for (int32_t ID = 0; ID < CoreCodeCount; ++ID)
-        if (const int32_t Index = CoreIndex[static_cast<std::size_t>(ID)]; Index != 0)
-            Texts[static_cast<std::size_t>(ID)] = ListedText(Tokens[static_cast<std::size_t>(Index - 1)]);
-    // Room for every text up front, so that the pointers into it stay put.
+    // Each core code's winning entry, with the text it lists the code by;
+    // room for every text up front, so that the pointers into it stay put.
+    std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
     std::size_t Room = ShortCopy;
     std::size_t LongestText = 0;
-    for (const std::string& Text : Texts) {
+    for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
+        const TAMOSToken& Token = Tokens[Index];
+        LongestText = std::max(LongestText, Token.Text.size());
+        const bool WinsCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
+            && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
+        if (!WinsCoreCode)
+            continue;
+        const std::string& Text = Listed.emplace_back(&Token, ListedText(Token)).second;
         Room += Text.size();
         LongestText = std::max(LongestText, Text.size());
     }
-    for (const TAMOSToken& Token : Tokens)
-        LongestText = std::max(LongestText, Token.Text.size());
     LineRoom = ::LineRoom(LongestText);
     MostBytesPerWord = MostBytesPerWordOf(Tokens);
     KeywordTexts.clear();
@@ -120,18 +122,13 @@ void TAMOSHandler::BuildCodeTable()
     TCodeEntry Unlisted;
     SetRules(Unlisted, KindUnlisted);
     CodeTable.assign(CoreCodeCount, Unlisted);
-    for (int32_t ID = 0; ID < CoreCodeCount; ++ID) {
-        const int32_t Index = CoreIndex[static_cast<std::size_t>(ID)];
-        if (Index == 0)
-            continue;
-        const TAMOSToken& Token = Tokens[static_cast<std::size_t>(Index - 1)];
-        const std::string& Text = Texts[static_cast<std::size_t>(ID)];
+    for (const auto& [Token, Text] : Listed) {
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
-        const bool WithData = Token.Increment != 0 || Token.SkipBytes != 0;
+        const bool WithData = Token->Increment != 0 || Token->SkipBytes != 0;
         const TCodeKind Kind = Text.empty() ? KindUnlisted : KeywordKind(Text.size(), WithData);
-        TCodeEntry& Code = CodeTable[static_cast<std::size_t>(ID)];
-        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token.Increment, Token.SkipBytes};
+        TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token->ID)];
+        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token->Increment, Token->SkipBytes};
         SetRules(Code, Kind);
         KeywordTexts += Text;
     }

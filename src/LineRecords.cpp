@@ -1,24 +1,5 @@
 #include "LineRecords.h"
 
-#include "FileUtils.h"
-
-int32_t StatedLineEnd(std::string_view Data, int32_t Start)
-{
-    return AdvancePosition(Start, int64_t{2} * RecordByteAt(Data, Start));
-}
-
-bool InStep(std::string_view Data, int32_t Start, int32_t ReadPos)
-{
-    const int32_t LineEnd = StatedLineEnd(Data, Start);
-    return ReadPos == LineEnd && LineEnd - Start >= 4 && RecordByteAt(Data, int64_t{LineEnd} - 2) == 0
-        && RecordByteAt(Data, int64_t{LineEnd} - 1) == 0;
-}
-
-bool IsProcedureHeader(std::string_view Data, int32_t Start)
-{
-    return RecordByteAt(Data, int64_t{Start} + 2) == (ProcedureCode >> 8) && RecordByteAt(Data, int64_t{Start} + 3) == (ProcedureCode & 0xFF);
-}
-
 int64_t UnreadableBodyEnd(std::string_view Data, int32_t Start, int32_t HeaderEnd, int64_t EndFrom)
 {
     int32_t Pos = AdvancePosition(Start, 4);

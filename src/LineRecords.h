@@ -4,6 +4,7 @@
 // record's length and end, a procedure header's layout and flags, and the
 // codes whose inline data no library's table tells. The line decoder and the
 // naming switch's reading in step share them.
+#include "FileUtils.h"
 #include "KeywordTables.h"
 
 #include <cstddef>
@@ -25,16 +26,28 @@ inline unsigned char RecordByteAt(std::string_view Data, int64_t Pos)
     return Pos >= 1 && Pos <= static_cast<int64_t>(Data.size()) ? static_cast<unsigned char>(Data[static_cast<std::size_t>(Pos - 1)]) : 0;
 }
 
-// Where the line record at Start ends by its stated length (a byte, in words).
-int32_t StatedLineEnd(std::string_view Data, int32_t Start);
+// Where the line record at Start ends by its stated length (a byte, in
+// words). Inline, as the two below: the naming switch asks them of every line.
+inline int32_t StatedLineEnd(std::string_view Data, int32_t Start)
+{
+    return AdvancePosition(Start, int64_t{2} * RecordByteAt(Data, Start));
+}
 
 // Whether a reading of the line record at Start that stopped at ReadPos kept
 // in step: it reached the line's stated end, and the line ends there with
 // its end code.
-bool InStep(std::string_view Data, int32_t Start, int32_t ReadPos);
+inline bool InStep(std::string_view Data, int32_t Start, int32_t ReadPos)
+{
+    const int32_t LineEnd = StatedLineEnd(Data, Start);
+    return ReadPos == LineEnd && LineEnd - Start >= 4 && RecordByteAt(Data, int64_t{LineEnd} - 2) == 0
+        && RecordByteAt(Data, int64_t{LineEnd} - 1) == 0;
+}
 
 // Whether the line record at Start opens with a procedure header.
-bool IsProcedureHeader(std::string_view Data, int32_t Start);
+inline bool IsProcedureHeader(std::string_view Data, int32_t Start)
+{
+    return RecordByteAt(Data, int64_t{Start} + 2) == (ProcedureCode >> 8) && RecordByteAt(Data, int64_t{Start} + 3) == (ProcedureCode & 0xFF);
+}
 
 // The end of the body of the procedure whose header line starts at Start and
 // was read up to HeaderEnd, when the header says the body holds no tokens and

@@ -71,10 +71,10 @@ bool ShowListing(TAMOSHandler& Handler, const std::string& InputName, bool Named
 }
 
 // The dictionary the switches ask for. For each code the first of these
-// that names it wins, whatever the order of registration: the fixed entries,
-// the built-in keywords (unless /s, or a /t= table is loaded), the /t=
-// table's names, then the naming switch's inline-data codes and the /p
-// tables (built in, or an installation's).
+// that names it wins, whatever the order of registration (TNameSource): the
+// fixed entries, the built-in keywords (unless /s, or a /t= table is
+// loaded), the naming switch's inline-data codes, the /t= table's names, and
+// the /p tables (built in, or an installation's).
 void BuildDictionary(TAMOSHandler& Handler, const std::vector<std::string>& Arguments, std::ostream& Messages)
 {
     if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
