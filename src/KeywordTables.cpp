@@ -110,7 +110,7 @@ constexpr TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
     {0x0356, " Step ", 0, 0},
     {0x0360, "Return", 0, 0},
     {0x0386, "Proc ", 0, 0},
-    {0x0390, "End Proc", 0, 0},
+    {EndProcCode, "End Proc", 0, 0},
     {0x039E, "Shared ", 0, 0},
     {0x03AA, "Global ", 0, 0},
     {0x03B6, "End ", 0, 0},

@@ -103,15 +103,9 @@ TEST_F(InstallationFiles, ALibraryLargerThanAnyRealOneIsNotRead)
 
 TEST_F(InstallationFiles, ALibraryThatMayNotBeReadSaysWhy)
 {
-    // An account that owns nothing here, from a copy of the program any account may start.
     TTempDir Tools;
-    TChildLimits Limits;
-    Limits.Program = (Tools / "lystrel").string();
-    fs::copy_file(LYSTREL_EXE, Limits.Program);
-    Limits.Unprivileged = true;
-    const fs::perms OpenToAll = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-        | fs::perms::others_exec;
-    for (const fs::path& Open : {Tools.Path, fs::path(Limits.Program), Dir.Path, Dir / "AMOS", System, System / "Core.Lib", Dir / "game.amos"})
+    const TChildLimits Limits = UnprivilegedLimits(Tools);
+    for (const fs::path& Open : {Dir.Path, Dir / "AMOS", System, System / "Core.Lib", Dir / "game.amos"})
         fs::permissions(Open, OpenToAll);
     WriteBytes(System / "Secret.Lib", Library("secret"));
     fs::permissions(System / "Secret.Lib", fs::perms::owner_read | fs::perms::owner_write);
