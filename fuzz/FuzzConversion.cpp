@@ -2,7 +2,9 @@
 // to a listing file. The last byte picks the options, so every combination is
 // reached.
 #include "AMOSHandler.h"
+#include "Converter.h"
 #include "KeywordTables.h"
+#include "Lystrel.h"
 #include "LineRoom.h"
 
 #include <unistd.h>
@@ -83,11 +85,11 @@ bool FileAndScreenHoldTheLines(TAMOSHandler& Handler, const std::string& Source,
     } Scratch;
     const std::string& Name = Scratch.Name;
     Messages.str("");
-    const bool Verbose = Handler.Verbose;
-    Handler.Verbose = true;
+    const bool Verbose = Handler.GetOptions().Verbose;
+    SetOption(Handler, &TListingOptions::Verbose, true);
     Handler.ReadSource("fuzz.amos", Source);
-    Handler.SaveFile(Name);
-    Handler.Verbose = Verbose;
+    SaveFile(Handler, Name, false, Messages);
+    SetOption(Handler, &TListingOptions::Verbose, Verbose);
     std::ifstream File(Name, std::ios::binary);
     const std::string Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
     std::string Expected;
@@ -113,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     const uint8_t Options = Size > 0 ? Bytes[Size - 1] : 0;
     Messages.str("");
     TAMOSHandler& Handler = Converter(Options & 16);
-    Handler.Reformat = Options & 1;
-    Handler.BreakOnError = Options & 2;
-    Handler.LineNumbers = Options & 4;
-    Handler.Verbose = Options & 8;
+    SetOption(Handler, &TListingOptions::Reformat, Options & 1);
+    SetOption(Handler, &TListingOptions::BreakOnError, Options & 2);
+    SetOption(Handler, &TListingOptions::LineNumbers, Options & 4);
+    SetOption(Handler, &TListingOptions::Verbose, Options & 8);
     if (!Handler.ReadSource("fuzz.amos", std::string(reinterpret_cast<const char*>(Bytes), Size)))
         return 0;
     const std::vector<std::string> Lines = Handler.Detokenize();
@@ -131,13 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     // token. In front of zeros the same bytes must give the same lines (which
     // only Detokenize numbers and shows). The last line is left out: it may
     // read past the end, where a value cut by the end reads as zero whole.
-    if (Handler.LineNumbers || Handler.Verbose)
+    if (Handler.GetOptions().LineNumbers || Handler.GetOptions().Verbose)
         return 0;
     TAMOSHandler& Far = Converter(Options & 16, true);
-    Far.Reformat = Handler.Reformat;
-    Far.BreakOnError = Handler.BreakOnError;
-    Far.LineNumbers = false;
-    Far.Verbose = false;
+    TListingOptions FarOptions = Handler.GetOptions();
+    FarOptions.LineNumbers = false;
+    FarOptions.Verbose = false;
+    Far.SetOptions(FarOptions);
     std::string Padded(reinterpret_cast<const char*>(Bytes), Size);
     Padded += Zeros;
     if (!Far.ReadSource("fuzz.amos", std::move(Padded)))

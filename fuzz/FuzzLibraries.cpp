@@ -100,7 +100,12 @@ std::vector<TLibraryNames> Installation(std::string_view Config, std::string_vie
     }
     static std::ostringstream Messages;
     Messages.str("");
-    return InstallationNames(Files.Folder.string(), Messages);
+    // A folder whose config cannot be used ends a run, as a bad switch does.
+    try {
+        return InstallationNames(Files.Folder.string(), Messages);
+    } catch (const TRunError&) {
+        return {};
+    }
 }
 
 // A source of one line per token the libraries name (up to TokensUsed of
@@ -115,7 +120,9 @@ void DecodeWithNames(const std::vector<TLibraryNames>& Libraries)
     Messages.str("");
     // A converter of its own, so that no run keeps the names of one before;
     // the built-in keywords first, as the program registers them.
-    TAMOSHandler Handler(Messages);
+    TListingOptions Options;
+    Options.InStep = true;
+    TAMOSHandler Handler(Messages, Options);
     Handler.GenerateTokenTable();
     Handler.NameTokens(Libraries);
     std::vector<std::string> Texts;

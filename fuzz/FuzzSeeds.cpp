@@ -1,5 +1,5 @@
 // Writes the seed corpus of each fuzz target into the folder it is given:
-// conversion/, tokentable/, commandline/ and libraries/, built from the test
+// conversion/, tokentable/, commandline/, libraries/ and naming/, built from the test
 // fixtures.
 #include "AmosBytes.h"
 #include "TempFolder.h"
@@ -72,6 +72,22 @@ std::vector<std::string> LibrarySeeds()
             Config + Single + Bytes({3}), InterpreterConfig("", {"AMOSPro.Lib"}) + Core.substr(0, Core.size() / 2)};
 }
 
+// Sources for the naming switch, each ending in a byte that picks the
+// options and, with 16, the installation: the conversion's seeds, a string
+// holding binary data and a procedure whose body holds no tokens.
+std::vector<std::string> NamingSeeds()
+{
+    std::vector<std::string> Seeds = ConversionSeeds();
+    const std::string Binary("X\0\0\x4E\x01\0\0\x06", 8);
+    const std::string Strings = Line(Name(0x0006, "a") + Word(0xFFA2) + Text(0x0026, Binary) + Word(0x0054) + Word(0x0BAE)) + Line(Word(0x0BAE));
+    const std::string Body = Bytes({3, 1}) + Word(0x258C) + Word(0xFFD2);
+    const std::string Header = Line(Word(0x0376) + Long(static_cast<int32_t>(8 + Body.size())) + Word(0) + Bytes({0xD0, 0}) + Name(0x0006, "p", 0x80));
+    for (int Options : {0x00, 0x12, 0x13})
+        for (const std::string& Source : {Strings, Header + Body + Line(Word(0x0390)) + Line(Extension(1, 0x0000))})
+            Seeds.push_back(File(Source) + Bytes({Options}));
+    return Seeds;
+}
+
 void WriteSeeds(const std::filesystem::path& Folder, const std::vector<std::string>& Seeds)
 {
     std::filesystem::create_directories(Folder);
@@ -92,5 +108,6 @@ int main(int ArgC, char** ArgV)
     WriteSeeds(Folder / "tokentable", TokenTableSeeds());
     WriteSeeds(Folder / "commandline", CommandLineSeeds());
     WriteSeeds(Folder / "libraries", LibrarySeeds());
+    WriteSeeds(Folder / "naming", NamingSeeds());
     return 0;
 }

@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     static std::ostringstream Messages;
     static TAMOSHandler Handler(Messages);
     Messages.str("");
-    Handler.Verbose = Size > 0 && (Bytes[0] & 1);
+    TListingOptions Options;
+    Options.Verbose = Size > 0 && (Bytes[0] & 1);
+    Handler.SetOptions(Options);
     Handler.UseTokenTable("fuzz.exe", Table);
 
     // Both the 16-bit codes the decoder asks for and any signed 32-bit value.

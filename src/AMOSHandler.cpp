@@ -4,6 +4,7 @@
 #include "KeywordTables.h"
 #include "LineCursors.h"
 #include "LineDecoder.h"
+#include "LineRecords.h"
 #include "ListingSinks.h"
 #include "NumberText.h"
 #include "Platform.h"
@@ -14,15 +15,9 @@
 namespace {
 
 constexpr int32_t CoreCodeCount = 0x10000;
-constexpr uint32_t ResumeNextCode = 0xE0;
-const std::string ResumeNextName = "resume ne";
 // What the naming switch lists for what it cannot read.
 constexpr std::string_view UnreadableLine = "<Unreadable Line>";
 constexpr std::string_view UnreadableBody = "<Unreadable Procedure Body>";
-constexpr int32_t ProcedureCode = 0x0376;
-constexpr int32_t EndProcCode = 0x0390;
-// A procedure header's flags that say its body is stored as something else than tokens.
-constexpr int32_t UntokenisedBody = 0x50;
 
 // A token table's name as listed: table names carry no spacing of their
 // own, so a blank keeps words apart.
@@ -64,34 +59,60 @@ TCodeKind KeywordKind(std::size_t Size, bool WithData)
 
 // ---------------------------------------------------------------- converter
 
-TAMOSHandler::TAMOSHandler(std::ostream& Out) : Out(Out), CoreIndex(CoreCodeCount, 0)
+TAMOSHandler::TAMOSHandler(std::ostream& Out, const TListingOptions& Options)
+    : Out(Out), Options(Options), CoreIndex(CoreCodeCount, 0)
 {
-    for (const TTokenDefinition& Entry : FixedTokens)
-        AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
+    AddTokens(FixedTokens, FixedTokenCount, FixedNames);
 }
 
-void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes)
+void TAMOSHandler::AddTokens(const TTokenDefinition* Entries, std::size_t Count, TNameSource Source)
 {
-    Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes});
+    for (std::size_t Index = 0; Index < Count; ++Index)
+        AddToken(Entries[Index].ID, Entries[Index].Text, Entries[Index].Increment, Entries[Index].SkipBytes, Source);
+}
+
+void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source)
+{
+    Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes, Source});
     CodeTable.clear();
     const int32_t Index = static_cast<int32_t>(Tokens.size());
-    // The first entry registered for a key is the one every lookup finds.
+    const auto Wins = [this, Source](int32_t Held) { return Held == 0 || Tokens[static_cast<std::size_t>(Held - 1)].Source > Source; };
+    // The entry of the earliest source, and of those the first registered,
+    // is the one every lookup finds.
     if (ID >= 0 && ID < CoreCodeCount) {
-        if (CoreIndex[static_cast<std::size_t>(ID)] == 0)
-            CoreIndex[static_cast<std::size_t>(ID)] = Index;
-    } else {
-        ExtensionIndex.emplace(ID, Index);
+        int32_t& Held = CoreIndex[static_cast<std::size_t>(ID)];
+        if (Wins(Held))
+            Held = Index;
+    } else if (auto [Held, New] = ExtensionIndex.emplace(ID, Index); !New && Wins(Held->second)) {
+        Held->second = Index;
     }
+}
+
+std::string TAMOSHandler::ListedText(const TAMOSToken& Token) const
+{
+    if (Token.Source != LibraryNames)
+        return Token.Text;
+    const std::string TableName = GetTableTokenName(Token.ID);
+    return TableName.empty() ? Token.Text : TableNameText(TableName);
 }
 
 void TAMOSHandler::BuildCodeTable()
 {
-    // Room for every text up front, so that the pointers into it stay put.
+    // Each core code's winning entry, with the text it lists the code by;
+    // room for every text up front, so that the pointers into it stay put.
+    std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
     std::size_t Room = ShortCopy;
     std::size_t LongestText = 0;
-    for (const TAMOSToken& Token : Tokens) {
-        Room += Token.Text.size();
+    for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
+        const TAMOSToken& Token = Tokens[Index];
         LongestText = std::max(LongestText, Token.Text.size());
+        const bool WinsCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
+            && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
+        if (!WinsCoreCode)
+            continue;
+        const std::string& Text = Listed.emplace_back(&Token, ListedText(Token)).second;
+        Room += Text.size();
+        LongestText = std::max(LongestText, Text.size());
     }
     LineRoom = ::LineRoom(LongestText);
     MostBytesPerWord = MostBytesPerWordOf(Tokens);
@@ -101,20 +122,15 @@ void TAMOSHandler::BuildCodeTable()
     TCodeEntry Unlisted;
     SetRules(Unlisted, KindUnlisted);
     CodeTable.assign(CoreCodeCount, Unlisted);
-    for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
-        const TAMOSToken& Token = Tokens[Index];
-        const bool FirstForCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
-            && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
-        if (!FirstForCoreCode)
-            continue;
+    for (const auto& [Token, Text] : Listed) {
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
-        const bool WithData = Token.Increment != 0 || Token.SkipBytes != 0;
-        const TCodeKind Kind = Token.Text.empty() ? KindUnlisted : KeywordKind(Token.Text.size(), WithData);
-        TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token.ID)];
-        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Token.Text.size()), Token.Increment, Token.SkipBytes};
+        const bool WithData = Token->Increment != 0 || Token->SkipBytes != 0;
+        const TCodeKind Kind = Text.empty() ? KindUnlisted : KeywordKind(Text.size(), WithData);
+        TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token->ID)];
+        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token->Increment, Token->SkipBytes};
         SetRules(Code, Kind);
-        KeywordTexts += Token.Text;
+        KeywordTexts += Text;
     }
     KeywordTexts.append(ShortCopy, '\0');
     // The decoder's own codes keep the dictionary's text, which only comments use.
@@ -138,24 +154,15 @@ const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
 
 void TAMOSHandler::NameTokens(const std::vector<TLibraryNames>& Libraries)
 {
-    Naming = true;
-    for (const TTokenDefinition& Entry : NamingTokens)
-        AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
-    for (const TLibraryNames& Library : Libraries) {
-        for (const TLibraryToken& Token : Library.Tokens) {
-            const int32_t Key = Library.Number * 65536 + Token.Offset;
-            if (FindToken(Key) != nullptr)
-                continue;
-            const std::string TableName = Library.Number == 0 ? GetTableTokenName(Key) : std::string();
-            AddToken(Key, TableName.empty() ? Token.Text : TableNameText(TableName), 0, 0);
-        }
-    }
+    AddTokens(NamingTokens, NamingTokenCount, InlineDataNames);
+    for (const TLibraryNames& Library : Libraries)
+        for (const TLibraryToken& Token : Library.Tokens)
+            AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames);
 }
 
 void TAMOSHandler::GenerateTokenTable()
 {
-    for (const TTokenDefinition& Entry : BuiltInKeywords)
-        AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes);
+    AddTokens(BuiltInKeywords, BuiltInKeywordCount, BuiltInNames);
 }
 
 bool TAMOSHandler::ReadFile(const std::string& Filename)
@@ -174,7 +181,7 @@ bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
     Data = Source.Bytes;
     ReadPos = 1;
     const std::string Header = ReadString(Data, ReadPos, 16, 0);
-    if (Verbose) {
+    if (Options.Verbose) {
         Out << "Input:  \"" << Filename << "\" (" << Data.size() << " bytes)\n";
         Out << "Header: \"" << Header << "\"\n";
     }
@@ -182,11 +189,11 @@ bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
         Out << "Error: invalid header, aborting.\n";
         return false;
     }
-    if (Verbose)
+    if (Options.Verbose)
         Out << (Header[11] == 'V' ? "The file has been tested.\n" : "The file has not been tested.\n");
     ReadPos = 17;
     SourceSize = ReadLongBE(Data, ReadPos);
-    if (Verbose)
+    if (Options.Verbose)
         Out << "Data Length: " << SourceSize << " bytes\n\n";
     return true;
 }
@@ -202,78 +209,24 @@ void TAMOSHandler::UseTokenTable(const std::string& Filename, std::string Bytes)
 {
     // The code table keeps the names it has learned from the table before.
     CodeTable.clear();
-    TokenTable = std::move(Bytes);
-    std::size_t Hit = TokenTable.find(ResumeNextName);
-    if (Hit == std::string::npos) {
-        TokenTableOffset = 0;
-        TableLoaded = false;
+    if (!TokenTable.Use(std::move(Bytes))) {
         Out << "Error: Unable to find token table from " << Filename << '\n';
         return;
     }
-    // Codes are byte distances in the table, so one known name fixes its base.
-    TokenTableOffset = static_cast<uint32_t>(Hit + 1) - ResumeNextCode;
-    TableLoaded = true;
-    if (Verbose)
-        Out << "Loaded token table from " << Filename << ", offset: 0x" << Hex(TokenTableOffset, 8) << '\n';
-}
-
-std::string TAMOSHandler::GetTableTokenName(int32_t ID) const
-{
-    if (!TableLoaded || ID > static_cast<int64_t>(TokenTable.size()))
-        return {};
-    const uint64_t Start = static_cast<uint32_t>(static_cast<uint32_t>(ID) + TokenTableOffset);
-    std::string Stored;
-    // The name's characters so far: all but "!"; it holds 31 at most.
-    std::size_t Kept = 0;
-    for (uint64_t Pos = Start; Pos >= 1 && Pos <= TokenTable.size(); ++Pos) {
-        const unsigned char Byte = static_cast<unsigned char>(TokenTable[Pos - 1]);
-        const char C = static_cast<char>(Byte & 0x7F);
-        if (C < 32 || Kept > 30)
-            break;
-        Stored += C;
-        Kept += C != '!';
-        if ((Byte & 0x80) != 0)
-            break;
-    }
-    return WrittenName(Stored);
-}
-
-bool TAMOSHandler::SaveFile(const std::string& Filename)
-{
-    if (Filename.empty()) {
-        TNoListing Listing;
-        DetokenizeShown(Listing);
-        return true;
-    }
-    TListingFile Listing(Filename, Data.size(), Utf8);
-    DetokenizeShown(Listing);
-    Listing.Commit();
-    return true;
-}
-
-void TAMOSHandler::ShowFile(std::ostream& Screen)
-{
-    TNoListing Listing;
-    TShownListing<TNoListing> Shown(Listing, Screen, Utf8);
-    Detokenize(Shown);
+    if (Options.Verbose)
+        Out << "Loaded token table from " << Filename << ", offset: 0x" << Hex(TokenTable.Offset(), 8) << '\n';
 }
 
 std::vector<std::string> TAMOSHandler::Detokenize()
 {
     TLineList Listing;
-    DetokenizeShown(Listing);
-    return std::move(Listing.Lines);
-}
-
-template <class TSink>
-void TAMOSHandler::DetokenizeShown(TSink& Listing)
-{
-    if (!Verbose) {
+    if (!Options.Verbose) {
         Detokenize(Listing);
-        return;
+    } else {
+        TShownListing<TLineList> Shown(Listing, Out, false);
+        Detokenize(Shown);
     }
-    TShownListing<TSink> Shown(Listing, Out, Utf8);
-    Detokenize(Shown);
+    return std::move(Listing.Lines);
 }
 
 template <class TSink>
@@ -285,19 +238,26 @@ void TAMOSHandler::Detokenize(TSink& Listing)
     PrepareLines();
     do {
         char* const Line = Lines.Tail();
-        const std::string_view Text = DecodeLineAt(Line, LineNumbers ? Number.Write(Line) : Line);
+        const std::string_view Text = DecodeLineAt(Line, Options.LineNumbers ? Number.Write(Line) : Line);
         Listing.Add(Text);
         Lines.Keep(Line + Text.size());
         if (Lines.Full()) {
             Listing.AddBytes(Lines.View());
             Lines.Clear();
         }
-        if (LineNumbers)
+        if (Options.LineNumbers)
             Number.Next();
     } while (!Done);
     Listing.AddBytes(Lines.View());
     Lines.Clear();
 }
+
+// The sinks the listing goes to, each alone or shown on a screen as well.
+template void TAMOSHandler::Detokenize(TListingFile&);
+template void TAMOSHandler::Detokenize(TNoListing&);
+template void TAMOSHandler::Detokenize(TLineList&);
+template void TAMOSHandler::Detokenize(TShownListing<TListingFile>&);
+template void TAMOSHandler::Detokenize(TShownListing<TNoListing>&);
 
 void TAMOSHandler::PrepareLines()
 {
@@ -334,7 +294,7 @@ inline char* TAMOSHandler::DecodeTokensAt(char* const Text)
 
 inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
 {
-    const char* const End = Naming ? DecodeInStep(Text) : DecodeTokensAt(Text);
+    const char* const End = Options.InStep ? DecodeInStep(Text) : DecodeTokensAt(Text);
     if (ReadPos >= EndFrom)
         Done = true;
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
@@ -349,57 +309,34 @@ char* TAMOSHandler::DecodeInStep(char* const Text)
         return Append(Text, UnreadableBody);
     }
     BodyEnd = 0;
-    const int32_t Length = ByteAt(Start);
-    const int32_t LineEnd = AdvancePosition(Start, int64_t{2} * Length);
-    // Unknown tokens are reported only once the line is known to be read in
-    // step: a line read out of step would report what it is not.
-    const bool Break = BreakOnError;
-    BreakOnError = false;
+    Events = TLineEvents{};
     char* End = DecodeTokensAt(Text);
-    bool WholeRuns = false;
-    // The listing ends inside this line (compiled code), or the source ends
-    // in zeros, which are no line to mark.
-    if (!Done && Length != 0 && !InStep(Start, LineEnd)) {
+    // The source ends in zeros, which are no line to mark.
+    if (RecordByteAt(Data, Start) != 0 && !InStep(Data, Start, ReadPos)) {
         // A string may hold binary data, zero bytes included: read each run
-        // by its length, as the editor does.
-        WholeRuns = true;
+        // by its length, as the editor does. What the first reading met
+        // inside such a run was no token.
+        Events = TLineEvents{};
         ReadPos = Start;
         End = DecodeLineAtEdge(Text, true);
-        if (!InStep(Start, LineEnd)) {
-            BreakOnError = Break;
-            ReadPos = LineEnd;
+        // A line of compiled code is no line record: its tokens end where the code begins.
+        if (!Events.CompiledCode && !InStep(Data, Start, ReadPos)) {
+            ReadPos = StatedLineEnd(Data, Start);
             return Append(Text, UnreadableLine);
         }
     }
-    BreakOnError = Break;
-    if (Done)
-        return End;
-    if (BreakOnError) {
-        ReadPos = Start;
-        End = WholeRuns ? DecodeLineAtEdge(Text, true) : DecodeTokensAt(Text);
-    }
-    if (ByteAt(int64_t{Start} + 2) == (ProcedureCode >> 8) && ByteAt(int64_t{Start} + 3) == (ProcedureCode & 0xFF))
-        BodyEnd = UnreadableBodyEnd(Start);
+    ActOnLineEvents();
+    if (!Done && IsProcedureHeader(Data, Start))
+        BodyEnd = UnreadableBodyEnd(Data, Start, ReadPos, EndFrom);
     return End;
 }
 
-bool TAMOSHandler::InStep(int32_t Start, int32_t LineEnd) const
+void TAMOSHandler::ActOnLineEvents()
 {
-    return ReadPos == LineEnd && LineEnd - Start >= 4 && ByteAt(int64_t{LineEnd} - 2) == 0 && ByteAt(int64_t{LineEnd} - 1) == 0;
-}
-
-int64_t TAMOSHandler::UnreadableBodyEnd(int32_t Start) const
-{
-    int32_t Pos = AdvancePosition(Start, 4);
-    // The header's data: the distance from behind itself to the End Proc
-    // line, a 16-bit value, the flags and one byte more.
-    const uint32_t Distance = static_cast<uint32_t>(ReadLongBE(Data, Pos));
-    const int64_t End = int64_t{Pos} + Distance;
-    Pos = AdvancePosition(Pos, 2);
-    if ((ReadByte(Data, Pos) & UntokenisedBody) == 0 || End <= ReadPos || End >= EndFrom)
-        return 0;
-    Pos = static_cast<int32_t>(End) + 2;
-    return ReadWordBE(Data, Pos) == EndProcCode ? End : 0;
+    if (Events.UnknownText != nullptr)
+        StopAtUnknown(Events.StartPos, std::string_view(Events.UnknownText, Events.UnknownSize));
+    if (Events.CompiledCode)
+        StopAtCompiledCode();
 }
 
 char* TAMOSHandler::DecodeLineAtEdge(char* const Text, bool WholeRuns)
@@ -441,8 +378,33 @@ void TAMOSHandler::LearnCodeText(int32_t Code, std::string_view Listed, bool Unk
 
 void TAMOSHandler::ReportUnknown(int32_t StartPos, std::string_view Text)
 {
-    if (!BreakOnError)
+    if (!Options.BreakOnError)
         return;
+    if (!Options.InStep) {
+        StopAtUnknown(StartPos, Text);
+    } else if (Events.UnknownText == nullptr) {
+        Events.StartPos = StartPos;
+        Events.UnknownText = Text.data();
+        Events.UnknownSize = Text.size();
+    }
+}
+
+void TAMOSHandler::StopAtUnknown(int32_t StartPos, std::string_view Text)
+{
     Out << Text << '\n' << "Error at file position $" << Hex(static_cast<uint32_t>(StartPos), 8) << '\n';
+    Done = true;
+}
+
+void TAMOSHandler::MeetCompiledCode()
+{
+    if (Options.InStep)
+        Events.CompiledCode = true;
+    else
+        StopAtCompiledCode();
+}
+
+void TAMOSHandler::StopAtCompiledCode()
+{
+    Out << "<Compiled code>\n";
     Done = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The converter: reads a tokenised AMOS source and turns it into a listing.
 #include "AMOSLibraries.h"
+#include "KeywordTables.h"
 #include "LineText.h"
 #include "Platform.h"
 
@@ -14,40 +15,70 @@
 #include <unordered_map>
 #include <vector>
 
+// Where a dictionary entry comes from. For each key the entry of the
+// earliest source wins, whatever the order of registration; within a source,
+// the first registered.
+enum TNameSource : uint8_t {
+    FixedNames,      // the entries every converter has
+    BuiltInNames,    // the built-in keyword table
+    InlineDataNames, // the naming switch's codes with inline data no table tells
+    // A loaded token table's names come next: they are no entries, but win
+    // over what follows for every core code they name.
+    LibraryNames,    // the naming switch's libraries
+};
+
 // One dictionary entry. ID is a core code, or extension number * 65536 + offset.
 struct TAMOSToken {
     int32_t ID = 0;
     std::string Text;
     uint8_t Increment = 0; // 16-bit words of inline data after the code
     uint8_t SkipBytes = 0; // bytes of inline data after the code
+    TNameSource Source = FixedNames;
+};
+
+// How the source is listed.
+struct TListingOptions {
+    bool Reformat = false;
+    bool BreakOnError = false;
+    bool LineNumbers = false;
+    bool Verbose = false;
+    // Lines are read by their stated length, and one that does not end there
+    // with its end code, or a procedure body that holds no tokens, is listed
+    // as one marker (the naming switch).
+    bool InStep = false;
 };
 
 class TAMOSHandler {
 public:
     // Messages and the screen listing go to Out.
-    explicit TAMOSHandler(std::ostream& Out);
+    explicit TAMOSHandler(std::ostream& Out, const TListingOptions& Options = {});
+
+    const TListingOptions& GetOptions() const { return Options; }
+    void SetOptions(const TListingOptions& NewOptions) { Options = NewOptions; }
 
     void GenerateTokenTable();
     void LoadTokenTable(const std::string& Filename);
     // LoadTokenTable on bytes already in memory; Filename only names them in messages.
     void UseTokenTable(const std::string& Filename, std::string Bytes);
-    // Names every token the libraries list (the naming switch): each core code
-    // and extension key not named yet, with the inline data of the codes that
-    // carry some. A code a loaded token table names keeps that name.
+    bool TableLoaded() const { return TokenTable.Loaded(); }
+    // Registers every token the libraries list (the naming switch): each core
+    // code and extension key, and before them the codes with inline data no
+    // library tells.
     void NameTokens(const std::vector<TLibraryNames>& Libraries);
     bool ReadFile(const std::string& Filename);
     // ReadFile on bytes already in memory; Filename only names them in messages.
     bool ReadSource(const std::string& Filename, std::string Bytes);
-    // Decodes the source into the listing file Filename, written as it is
-    // decoded; with no name, only the screen listing is made.
-    bool SaveFile(const std::string& Filename);
-    // Decodes the source onto Screen alone, each line followed by "\n" as on
-    // the screen: no file, and no listing among the messages on Out.
-    void ShowFile(std::ostream& Screen);
-    // The listing's lines, without their line ends.
+    // The size of the source's data, which a listing about matches.
+    std::size_t SourceBytes() const { return Data.size(); }
+    // Decodes the source into Listing, one of the listing sinks of
+    // ListingSinks.h (the caller chooses them and what they write).
+    template <class TSink>
+    void Detokenize(TSink& Listing);
+    // The listing's lines, without their line ends; with Verbose each line
+    // shown on Out as well.
     std::vector<std::string> Detokenize();
 
-    // The first registered entry for the key, or null.
+    // The entry that wins for the key, or null.
     const TAMOSToken* FindToken(int32_t ID) const;
     std::size_t TokenCount() const { return Tokens.size(); }
     // How many bytes of the source that the file's header states lie past
@@ -57,21 +88,9 @@ public:
         return std::max<int64_t>(0, int64_t{20} + SourceSize - static_cast<int64_t>(Data.size()));
     }
     // The keyword name a loaded token table gives for a core code; empty when none.
-    std::string GetTableTokenName(int32_t ID) const;
+    std::string GetTableTokenName(int32_t ID) const { return TokenTable.Name(ID); }
     // Decodes the line record at ReadPos and moves past it; the text stays valid until the next call.
     std::string_view DecodeLine();
-
-    bool Reformat = false;
-    bool BreakOnError = false;
-    bool Verbose = false;
-    bool LineNumbers = false;
-    // The listing's bytes from 0x80 up written as UTF-8, in files and on the screen.
-    bool Utf8 = false;
-    bool TableLoaded = false;
-    // Lines are read by their stated length, and one that does not end there
-    // with its end code, or a procedure body that holds no tokens, is listed
-    // as one marker. Set with NameTokens.
-    bool Naming = false;
 
 private:
     // Decodes one line's tokens; reads and writes the state below.
@@ -92,15 +111,12 @@ private:
         void (*Rules[2])() = {};
     };
 
-    // Decodes the listing into Listing (one of the listing sinks).
-    template <class TSink>
-    void Detokenize(TSink& Listing);
-    // Detokenize, and with Verbose each line shown on Out as well: a sink of
-    // its own, so that a listing not shown pays nothing for it per line.
-    template <class TSink>
-    void DetokenizeShown(TSink& Listing);
     bool UseSource(const std::string& Filename, TFileBytes Bytes);
-    void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes);
+    void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source);
+    void AddTokens(const TTokenDefinition* Entries, std::size_t Count, TNameSource Source);
+    // The text a core code's winning entry is listed by: a loaded table's
+    // name wins over the libraries'.
+    std::string ListedText(const TAMOSToken& Token) const;
     // Fills CodeTable from the dictionary as it stands.
     void BuildCodeTable();
     // The code table, the room for a line and the bounds of the source, made
@@ -118,21 +134,16 @@ private:
     char* DecodeLineAtEdge(char* Text, bool WholeRuns = false);
     // The tokens of the line at ReadPos, written at Text; gives their end.
     char* DecodeTokensAt(char* Text);
-    // DecodeTokensAt for Naming, which keeps the lines in step; out of line,
-    // so that the default way stays as small.
+    // DecodeTokensAt for InStep, which keeps the lines in step; out of line,
+    // so that the default way stays as small. Of the readings it makes of a
+    // line, only the one it keeps has effects: what the others met is forgotten.
     [[gnu::noinline]] char* DecodeInStep(char* Text);
-    // The byte at Pos of Data, 0 outside it.
-    unsigned char ByteAt(int64_t Pos) const
-    {
-        return Pos >= 1 && Pos <= static_cast<int64_t>(Data.size()) ? static_cast<unsigned char>(Data[static_cast<std::size_t>(Pos - 1)]) : 0;
-    }
-    // The end of the body of the procedure whose header line starts at
-    // Start, when the header says the body holds no tokens and its end is
-    // an End Proc line of the source; else 0.
-    int64_t UnreadableBodyEnd(int32_t Start) const;
-    // Whether the line that began at Start has been read to its stated end,
-    // and ends there with its end code.
-    bool InStep(int32_t Start, int32_t LineEnd) const;
+    // Ends the listing as what the kept reading met says.
+    void ActOnLineEvents();
+    // The compiled-code rule: the listing ends with this line. Reading in
+    // step, it is only noted in Events.
+    void MeetCompiledCode();
+    void StopAtCompiledCode();
     // A keyword without a dictionary text, named by the token table or
     // unknown, written at Out; the line's text so far begins at Text. The
     // code's entry keeps the text, so that this is done once for each code.
@@ -140,19 +151,30 @@ private:
     // Lists the code by the text Listed from now on, as a keyword or, when
     // Unknown, as a marker that is reported.
     void LearnCodeText(int32_t Code, std::string_view Listed, bool Unknown);
-    // The break-on-error rule, for a line whose text so far is Text.
+    // The break-on-error rule, for a line whose text so far is Text. Reading
+    // in step, only the line's first unknown token is noted, in Events.
     void ReportUnknown(int32_t StartPos, std::string_view Text);
+    void StopAtUnknown(int32_t StartPos, std::string_view Text);
 
     std::ostream& Out;
+    TListingOptions Options;
     bool Done = false;
+    // What the reading of a line in step met, kept until the reading is kept
+    // or discarded: compiled code, and the line's text up to its first
+    // unknown token (null for none).
+    struct TLineEvents {
+        bool CompiledCode = false;
+        int32_t StartPos = 0;
+        const char* UnknownText = nullptr;
+        std::size_t UnknownSize = 0;
+    } Events;
     // The source's bytes, held by Source.
     TFileBytes Source;
     std::string_view Data;
     int32_t ReadPos = 0;
     int32_t SourceSize = 0;
     std::vector<TAMOSToken> Tokens;
-    std::string TokenTable;
-    uint32_t TokenTableOffset = 0;
+    TTableNames TokenTable;
 
     // Index + 1 into Tokens of the first entry for each core code (the index
     // of CoreIndex); 0 for none.

@@ -23,7 +23,21 @@ constexpr unsigned char LastCharacter = 0x80;
 // The config's chunk of texts, among its chunks of a tag and a 32-bit length.
 constexpr std::string_view TextChunk = "PIt1";
 // AMOS has this many extension slots.
-constexpr int32_t ExtensionSlots = 26;
+constexpr std::size_t ExtensionSlots = 26;
+// How the /t= table's base is found: a name stored at a known code.
+constexpr uint32_t ResumeNextCode = 0xE0;
+constexpr std::string_view ResumeNextName = "resume ne";
+// A stored name holds 31 characters at most, "!" not counted.
+constexpr std::size_t StoredNameLength = 31;
+
+// The big-endian value of the Width bytes at Offset, which lie inside Bytes.
+uint32_t BigEndianAt(std::string_view Bytes, std::size_t Offset, int Width)
+{
+    uint32_t Value = 0;
+    for (int Byte = 0; Byte < Width; ++Byte)
+        Value = Value << 8 | static_cast<unsigned char>(Bytes[Offset + static_cast<std::size_t>(Byte)]);
+    return Value;
+}
 
 bool EndsWithLib(const std::string& Name)
 {
@@ -92,7 +106,38 @@ std::string ListedText(std::string_view StoredName, std::string_view Parameters)
     return Text;
 }
 
-std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes)
+bool TTableNames::Use(std::string NewBytes)
+{
+    Bytes = std::move(NewBytes);
+    const std::size_t Hit = Bytes.find(ResumeNextName);
+    IsLoaded = Hit != std::string::npos;
+    // Codes are byte distances in the table, so one known name fixes its base.
+    TableOffset = IsLoaded ? static_cast<uint32_t>(Hit + 1) - ResumeNextCode : 0;
+    return IsLoaded;
+}
+
+std::string TTableNames::Name(int32_t ID) const
+{
+    if (!IsLoaded || ID > static_cast<int64_t>(Bytes.size()))
+        return {};
+    const uint64_t Start = static_cast<uint32_t>(static_cast<uint32_t>(ID) + TableOffset);
+    std::string Stored;
+    // The name's characters so far: all but "!".
+    std::size_t Kept = 0;
+    for (uint64_t Pos = Start; Pos >= 1 && Pos <= Bytes.size(); ++Pos) {
+        const unsigned char Byte = static_cast<unsigned char>(Bytes[Pos - 1]);
+        const char C = static_cast<char>(Byte & 0x7F);
+        if (C < 32 || Kept >= StoredNameLength)
+            break;
+        Stored += C;
+        Kept += C != '!';
+        if ((Byte & 0x80) != 0)
+            break;
+    }
+    return WrittenName(Stored);
+}
+
+std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes, std::vector<uint16_t>* TooLong)
 {
     std::vector<TLibraryToken> Tokens;
     const std::string_view Code = CodeHunk(Bytes);
@@ -109,11 +154,13 @@ std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes)
             break; // the table's end
         int64_t Pos = Entry + 4;
         std::string Name;
+        // A name is kept only up to one character past the longest listed.
         for (unsigned char C = 0; (C & LastCharacter) == 0;) {
             if (Pos >= AreaEnd)
                 return Tokens;
             C = At(Pos++);
-            Name += static_cast<char>(C & ~LastCharacter);
+            if (Name.size() <= LongestTokenName)
+                Name += static_cast<char>(C & ~LastCharacter);
         }
         if (Name.size() == 1 && Name[0] == 0)
             Name.clear(); // a further form of the keyword before it
@@ -125,7 +172,10 @@ std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes)
         if (!Name.empty())
             Named = Name;
         std::string Text = ListedText(Named, Code.substr(static_cast<std::size_t>(Parameters), static_cast<std::size_t>(Pos - Parameters)));
-        if (!Text.empty())
+        if (Text.size() > LongestTokenName) {
+            if (TooLong != nullptr)
+                TooLong->push_back(static_cast<uint16_t>(Entry - First));
+        } else if (!Text.empty())
             Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text)});
         Entry = Pos + 1;
         Entry += (Entry - First) & 1;
@@ -137,24 +187,26 @@ TConfigLibraries ReadConfigLibraries(std::string_view Bytes)
 {
     TConfigLibraries Config;
     std::vector<std::string> Texts;
-    int32_t Pos = 1;
-    while (Pos + 8 <= static_cast<int64_t>(Bytes.size()) + 1) {
-        const std::string_view Tag = Bytes.substr(static_cast<std::size_t>(Pos - 1), 4);
-        Pos += 4;
-        const int64_t Length = static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
-        const int64_t End = std::min<int64_t>(Pos + Length, static_cast<int64_t>(Bytes.size()) + 1);
+    // Offsets from the start, which a config of any size keeps apart.
+    const std::size_t Size = Bytes.size();
+    std::size_t At = 0;
+    while (Size - At >= 8) {
+        const std::string_view Tag = Bytes.substr(At, 4);
+        const uint32_t Length = BigEndianAt(Bytes, At + 4, 4);
+        At += 8;
+        const std::size_t End = At + static_cast<std::size_t>(std::min<uint64_t>(Length, Size - At));
         if (Tag == TextChunk) {
             // Texts of a 16-bit length each, up to the chunk's end.
-            while (Pos + 2 <= End) {
-                const int32_t Size = ReadWordBE(Bytes, Pos);
-                if (Pos + Size > End)
+            while (End - At >= 2) {
+                const std::size_t TextSize = BigEndianAt(Bytes, At, 2);
+                if (TextSize > End - At - 2)
                     break;
-                Texts.emplace_back(Bytes.substr(static_cast<std::size_t>(Pos - 1), static_cast<std::size_t>(Size)));
-                Pos += Size;
+                Texts.emplace_back(Bytes.substr(At + 2, TextSize));
+                At += 2 + TextSize;
             }
             break;
         }
-        Pos = static_cast<int32_t>(End);
+        At = End;
     }
     // The core library is the first library named; the extension slots follow
     // it, behind one text of their own.
@@ -163,9 +215,9 @@ TConfigLibraries ReadConfigLibraries(std::string_view Bytes)
         return Config;
     Config.SystemFolder = Texts.front();
     Config.Libraries.push_back(*Core);
-    for (int32_t Slot = 1; Slot <= ExtensionSlots; ++Slot) {
-        const auto Index = static_cast<std::size_t>(Core - Texts.begin()) + 1 + static_cast<std::size_t>(Slot);
-        Config.Libraries.push_back(Index < Texts.size() ? Texts[Index] : std::string());
-    }
+    const auto First = static_cast<std::size_t>(Core - Texts.begin()) + 2;
+    for (std::size_t Slot = 0; Slot < ExtensionSlots; ++Slot)
+        Config.Libraries.push_back(First + Slot < Texts.size() ? Texts[First + Slot] : std::string());
+    Config.CutShort = First + ExtensionSlots > Texts.size();
     return Config;
 }

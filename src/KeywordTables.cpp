@@ -2,6 +2,8 @@
 // built-in keyword table of the core language. Texts carry their own spacing.
 #include "KeywordTables.h"
 
+#include "LineRecords.h"
+
 namespace {
 
 // The counts in the header are written by hand: an entry left out would
@@ -29,7 +31,7 @@ constexpr TTokenDefinition FixedTokens[FixedTokenCount] = {
     {0x0290, "Exit If ", 2, 4},
     {0x029E, "Exit ", 2, 4},
     {0x0316, "On ", 2, 4},
-    {0x0376, "Procedure ", 4, 4},
+    {ProcedureCode, "Procedure ", 4, 4},
     // Punctuation and the forms of Cls
     {0x0054, " : ", 0, 0},
     {0x005C, ",", 0, 0},
@@ -108,7 +110,7 @@ constexpr TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
     {0x0356, " Step ", 0, 0},
     {0x0360, "Return", 0, 0},
     {0x0386, "Proc ", 0, 0},
-    {0x0390, "End Proc", 0, 0},
+    {EndProcCode, "End Proc", 0, 0},
     {0x039E, "Shared ", 0, 0},
     {0x03AA, "Global ", 0, 0},
     {0x03B6, "End ", 0, 0},
@@ -367,18 +369,6 @@ constexpr TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
     {0x2BAE, "Get Bob Palette", 0, 0},
 };
 
-// Found from real programs: a line with any of these codes ends at its end
-// code only when the code's data is stepped over.
-constexpr TTokenDefinition NamingTokens[NamingTokenCount] = {
-    {0x25A4, "Else If ", 1, 2},
-    {0x2A40, "Equ", 3, 6},
-    {0x2A4A, "Lvo", 3, 6},
-    {0x2A54, "Struc", 3, 6},
-    {0x2A64, "Struc$", 3, 6},
-    {0xFF3E, " xor ", 0, 0},
-    {0xFF84, "=<", 0, 0},
-};
 
 static_assert(EveryEntryHasAText(FixedTokens), "FixedTokenCount is more than the fixed entries");
 static_assert(EveryEntryHasAText(BuiltInKeywords), "BuiltInKeywordCount is more than the built-in keywords");
-static_assert(EveryEntryHasAText(NamingTokens), "NamingTokenCount is more than the naming entries");

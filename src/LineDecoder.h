@@ -5,6 +5,7 @@
 #include "AMOSHandler.h"
 #include "FileUtils.h"
 #include "LineCursors.h"
+#include "LineRecords.h"
 #include "LineText.h"
 #include "NumberText.h"
 
@@ -54,7 +55,7 @@ constexpr struct {
     {0x003E, KindDecimal},
     {0x0046, KindFloat},
     {0x004E, KindExtension},
-    {0x0376, KindProcedure},
+    {ProcedureCode, KindProcedure},
     {0x064A, KindComment}, // Rem
     {0x0652, KindComment}, // '
 };
@@ -178,8 +179,8 @@ inline char* TLineDecoder<TCursor>::Decode(TAMOSHandler& Handler, TCursor& In, c
     const int32_t Indentation = In.Byte();
     if (Indentation >= 2)
         Out = AppendBlanks(Out, static_cast<std::size_t>(Indentation - 1));
-    char* const Text = Handler.Reformat ? Handler.Lines.Draft() : Out;
-    TLine Line{Handler, Handler.CodeTable.data(), StartPos, std::string_view("\r", Handler.Reformat ? 1 : 0), Text, In};
+    char* const Text = Handler.Options.Reformat ? Handler.Lines.Draft() : Out;
+    TLine Line{Handler, Handler.CodeTable.data(), StartPos, std::string_view("\r", Handler.Options.Reformat ? 1 : 0), Text, In};
     // The header is the first word.
     char* const End = Next(Line, In, Text, Length - 1);
     In = Line.End;
@@ -242,7 +243,7 @@ char* TLineDecoder<TCursor>::Marker(TLine& Line, TCursor In, char* Out, int32_t 
 {
     const TCodeEntry& Entry = Line.Table[Code];
     Out = AppendPadded(Out, Entry.Text, Entry.Size);
-    if (Line.Handler.BreakOnError)
+    if (Line.Handler.Options.BreakOnError)
         Line.Handler.ReportUnknown(Line.StartPos, std::string_view(Line.Text, static_cast<std::size_t>(Out - Line.Text)));
     return Next(Line, In, Out, Left);
 }
@@ -382,8 +383,7 @@ char* TLineDecoder<TCursor>::Extension(TLine& Line, TCursor In, char* Out, int32
     const int32_t Key = Number * 65536 + In.WordBE();
     if (Key == CompiledCodeKey) {
         // The line ends here, and the listing with it.
-        Handler.Out << "<Compiled code>\n";
-        Handler.Done = true;
+        Handler.MeetCompiledCode();
         return Stop(Line, In, Out);
     }
     const TAMOSToken* Token = Handler.FindToken(Key);
@@ -403,11 +403,11 @@ char* TLineDecoder<TCursor>::Extension(TLine& Line, TCursor In, char* Out, int32
 template <class TCursor>
 char* TLineDecoder<TCursor>::Procedure(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
-    // A 32-bit value, a 16-bit value and two bytes, none of them listed.
-    In.Skip(8);
+    // The header's data, none of it listed.
+    In.Skip(ProcedureDataBytes);
     Out = AppendSeparator(Out, Line.Separator);
     Out = Append(Out, "Procedure ", 10);
-    return Next(Line, In, Out, Left - 4);
+    return Next(Line, In, Out, Left - ProcedureDataBytes / 2);
 }
 
 template <class TCursor>

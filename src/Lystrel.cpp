@@ -3,6 +3,7 @@
 #include "AMOSHandler.h"
 #include "CLParser.h"
 #include "FileUtils.h"
+#include "ListingSinks.h"
 #include "NamingSources.h"
 #include "Platform.h"
 
@@ -133,6 +134,7 @@ struct TRun {
     std::ostream& Problems;
     bool ListingOnly = false;
     bool ScreenOnly = false;
+    bool Utf8 = false;
     // Lystrel's own rules: every name on the line converted, masks matched in
     // any case, and, with /o or /a, every input that fails reported and counted.
     bool OwnRules = false;
@@ -177,7 +179,20 @@ std::string StrictProblem(const std::string& Name)
     return std::string();
 }
 
-bool ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, std::ostream& Out)
+// Handler's listing into Listing, and with Verbose each line shown on Screen
+// as well: a sink of its own, so that a listing not shown pays nothing for it per line.
+template <class TSink>
+void DetokenizeShown(TAMOSHandler& Handler, TSink& Listing, bool Utf8, std::ostream& Screen)
+{
+    if (!Handler.GetOptions().Verbose) {
+        Handler.Detokenize(Listing);
+        return;
+    }
+    TShownListing<TSink> Shown(Listing, Screen, Utf8);
+    Handler.Detokenize(Shown);
+}
+
+bool ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, bool Utf8, std::ostream& Out)
 {
     if (!Handler.ReadFile(InputName))
         return false;
@@ -187,7 +202,8 @@ bool ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std:
         Out << "Error: listing would overwrite the input file, skipped.\n";
         return false;
     }
-    return Handler.SaveFile(OutputName);
+    SaveFile(Handler, OutputName, Utf8, Out);
+    return true;
 }
 
 // The listing alone onto Listing (/o). Of several inputs, each listing
@@ -200,7 +216,7 @@ bool ShowListing(TRun& Run, const std::string& InputName)
     if (Run.Several)
         Run.Listing << (Run.Shown == 0 ? "" : "\n") << "==> " << InputName << " <==\n";
     ++Run.Shown;
-    Run.Handler.ShowFile(Run.Listing);
+    ShowFile(Run.Handler, Run.Listing, Run.Utf8);
     return true;
 }
 
@@ -213,12 +229,16 @@ bool ConvertInput(TRun& Run, const std::string& Input)
             return false;
         }
     }
-    if (Run.ScreenOnly)
-        Run.Handler.Verbose = true;
+    // /d shows every file's listing, as /v does, once the dictionary is built.
+    if (Run.ScreenOnly) {
+        TListingOptions Shown = Run.Handler.GetOptions();
+        Shown.Verbose = true;
+        Run.Handler.SetOptions(Shown);
+    }
     if (Run.Several)
         Run.Messages << "Processing: " << Input << '\n';
     const bool Done = Run.ListingOnly ? ShowListing(Run, Input)
-                                      : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : ListingName(Input), Run.Messages);
+                                      : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : ListingName(Input), Run.Utf8, Run.Messages);
     if (Done && Run.Strict) {
         if (const int64_t Missing = Run.Handler.MissingSourceBytes())
             Run.Problems << "lystrel: " << Input << ": cut short, " << Missing
@@ -291,16 +311,28 @@ private:
     std::string Start;
 };
 
-void SetUpHandler(TAMOSHandler& Handler, const std::vector<std::string>& Arguments, std::ostream& Messages)
+// The options of every listing, as the switches set them.
+TListingOptions ListingOptions(const std::vector<std::string>& Arguments)
 {
-    Handler.BreakOnError = SwitchPresent(Arguments, 'b');
-    Handler.LineNumbers = SwitchPresent(Arguments, 'l');
-    Handler.Reformat = SwitchPresent(Arguments, 'r');
-    Handler.Utf8 = SwitchPresent(Arguments, 'u');
-    Handler.Verbose = SwitchPresent(Arguments, 'v');
+    TListingOptions Options;
+    Options.BreakOnError = SwitchPresent(Arguments, 'b');
+    Options.LineNumbers = SwitchPresent(Arguments, 'l');
+    Options.Reformat = SwitchPresent(Arguments, 'r');
+    Options.Verbose = SwitchPresent(Arguments, 'v');
+    Options.InStep = NamingSwitch(Arguments).has_value();
+    return Options;
+}
+
+// The dictionary the switches ask for. For each code the first of these
+// that names it wins, whatever the order of registration (TNameSource): the
+// fixed entries, the built-in keywords (unless /s, or a /t= table is
+// loaded), the naming switch's inline-data codes, the /t= table's names, and
+// the /p tables (built in, or an installation's).
+void BuildDictionary(TAMOSHandler& Handler, const std::vector<std::string>& Arguments, std::ostream& Messages)
+{
     if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
         Handler.LoadTokenTable(*TableName);
-    if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded)
+    if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded())
         Handler.GenerateTokenTable();
     if (std::optional<std::string> Installation = NamingSwitch(Arguments))
         Handler.NameTokens(Installation->empty() ? BuiltInProNames() : InstallationNames(*Installation, Messages));
@@ -311,6 +343,7 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
     Run.ListingOnly = SwitchPresent(Arguments, 'o');
     // With /o no file is written anyway, so /d has nothing left to change.
     Run.ScreenOnly = !Run.ListingOnly && SwitchPresent(Arguments, 'd');
+    Run.Utf8 = SwitchPresent(Arguments, 'u');
     Run.OwnRules = OwnRules;
     Run.Tree = SwitchPresent(Arguments, 'a');
     Run.Strict = Run.ListingOnly || Run.Tree;
@@ -333,6 +366,25 @@ int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
 }
 
 } // namespace
+
+void SaveFile(TAMOSHandler& Handler, const std::string& Filename, bool Utf8, std::ostream& Screen)
+{
+    if (Filename.empty()) {
+        TNoListing Listing;
+        DetokenizeShown(Handler, Listing, Utf8, Screen);
+        return;
+    }
+    TListingFile Listing(Filename, Handler.SourceBytes(), Utf8);
+    DetokenizeShown(Handler, Listing, Utf8, Screen);
+    Listing.Commit();
+}
+
+void ShowFile(TAMOSHandler& Handler, std::ostream& Screen, bool Utf8)
+{
+    TNoListing Listing;
+    TShownListing<TNoListing> Shown(Listing, Screen, Utf8);
+    Handler.Detokenize(Shown);
+}
 
 bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter)
 {
@@ -359,8 +411,11 @@ std::optional<std::string> NamingSwitch(const std::vector<std::string>& Argument
             continue;
         if (Entry.size() == 1)
             return std::string();
-        if (Entry[1] == '=')
-            return Entry.substr(2);
+        if (Entry[1] != '=')
+            continue;
+        if (Entry.size() == 2)
+            throw TRunError("/p= names no AMOS installation");
+        return Entry.substr(2);
     }
     return std::nullopt;
 }
@@ -395,12 +450,13 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     }
     const bool ListingOnly = SwitchPresent(Arguments, 'o');
     std::ostream& Messages = ListingOnly ? Err : Out;
-    TAMOSHandler Handler(Messages);
-    SetUpHandler(Handler, Arguments, Messages);
+    const TListingOptions Options = ListingOptions(Arguments);
+    TAMOSHandler Handler(Messages, Options);
+    BuildDictionary(Handler, Arguments, Messages);
 
     TSeparatorLineBreaks LineBreaks(Out.rdbuf());
     std::ostream ReformattedListing(&LineBreaks);
-    TRun Run{Handler, ListingOnly && Handler.Reformat ? ReformattedListing : Out, Messages, Err};
+    TRun Run{Handler, ListingOnly && Options.Reformat ? ReformattedListing : Out, Messages, Err};
     SetUpRun(Run, Arguments, Own.has_value());
     if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";

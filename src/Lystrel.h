@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+class TAMOSHandler;
+
+// Decodes Handler's source into the listing file Filename, written as it is
+// decoded (with no name, into no file), and with Verbose each line shown on
+// Screen as well. With Utf8 the listing's bytes from 0x80 up are written as
+// UTF-8, in the file and on the screen.
+void SaveFile(TAMOSHandler& Handler, const std::string& Filename, bool Utf8, std::ostream& Screen);
+// Decodes Handler's source onto Screen alone, each line followed by "\n" as
+// on the screen: no file, and no listing among the messages.
+void ShowFile(TAMOSHandler& Handler, std::ostream& Screen, bool Utf8);
 // True when an entry equals the switch letter, whatever its case.
 bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter);
 // The file named by the first entry that starts with "t" and holds "=", if any.

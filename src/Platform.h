@@ -36,6 +36,18 @@ bool FileExists(const std::string& Name);
 // True when both names exist and are the same file on disk.
 bool SameFile(const std::string& NameA, const std::string& NameB);
 
+// An error code as the system gives it (errno, GetLastError); 0 for none.
+using TSystemError = unsigned long;
+
+// The real path of Name: absolute, with every symbolic link, "." and ".."
+// resolved, as the system finds the file or folder. Empty when it cannot be
+// found, Error then saying why.
+std::string RealPath(const std::string& Name, TSystemError& Error);
+
+// Whether the regular file Name can be opened for reading: 0 and its size,
+// or why not (a folder or device counts as not found).
+TSystemError ProbeReadable(const std::string& Name, int64_t& Size);
+
 // Read-only bytes in memory and what keeps them there: a buffer of their own,
 // or a mapping of the file they came from.
 struct TFileBytes {
@@ -62,8 +74,6 @@ extern const char ForeignSeparator;
 // Name with every ForeignSeparator turned into the NativeSeparator.
 std::string NativePath(const std::string& Name);
 
-// An error code as the system gives it (errno, GetLastError); 0 for none.
-using TSystemError = unsigned long;
 
 // The system's own text for Error, without a closing full stop or line end.
 std::string SystemReason(TSystemError Error);

@@ -133,6 +133,35 @@ bool FileExists(const std::string& Name)
     return !Name.empty() && StatFollowingLinks(NativePath(Name), Info) && S_ISREG(Info.st_mode);
 }
 
+std::string RealPath(const std::string& Name, TSystemError& Error)
+{
+    char* const Real = ::realpath(NativePath(Name).c_str(), nullptr);
+    if (Real == nullptr) {
+        Error = static_cast<TSystemError>(errno);
+        return {};
+    }
+    std::string Result(Real);
+    std::free(Real);
+    Error = 0;
+    return Result;
+}
+
+TSystemError ProbeReadable(const std::string& Name, int64_t& Size)
+{
+    struct stat Info;
+    if (!StatFollowingLinks(NativePath(Name), Info))
+        return static_cast<TSystemError>(errno);
+    if (!S_ISREG(Info.st_mode))
+        return ENOENT;
+    // O_NONBLOCK: should the name turn into a FIFO after the test, opening it must not hang.
+    const int Fd = ::open(NativePath(Name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return static_cast<TSystemError>(errno);
+    ::close(Fd);
+    Size = static_cast<int64_t>(Info.st_size);
+    return 0;
+}
+
 bool SameFile(const std::string& NameA, const std::string& NameB)
 {
     struct stat InfoA, InfoB;

@@ -106,6 +106,50 @@ bool FileExists(const std::string& Name)
     return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+std::string RealPath(const std::string& Name, TSystemError& Error)
+{
+    // No access asked for: a folder opens too, and links are followed to their end.
+    THandle File(::CreateFileA(NativePath(Name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!File.Valid()) {
+        Error = ::GetLastError();
+        return {};
+    }
+    std::string Real(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD Length = ::GetFinalPathNameByHandleA(File.Get(), &Real[0], static_cast<DWORD>(Real.size()), FILE_NAME_NORMALIZED);
+        if (Length == 0) {
+            Error = ::GetLastError();
+            return {};
+        }
+        if (Length < Real.size()) {
+            Real.resize(Length);
+            break;
+        }
+        Real.resize(Length);
+    }
+    // The system's own prefix for long names says nothing a name of the installation needs.
+    const std::string LongPrefix = "\\\\?\\";
+    if (Real.compare(0, LongPrefix.size(), LongPrefix) == 0)
+        Real.erase(0, LongPrefix.size());
+    Error = 0;
+    return Real;
+}
+
+TSystemError ProbeReadable(const std::string& Name, int64_t& Size)
+{
+    THandle File(::CreateFileA(NativePath(Name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr));
+    if (!File.Valid())
+        return ::GetLastError();
+    LARGE_INTEGER Length;
+    // Only files on disk: a device name such as CON would wait for input.
+    if (::GetFileType(File.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(File.Get(), &Length))
+        return ERROR_FILE_NOT_FOUND;
+    Size = Length.QuadPart;
+    return 0;
+}
+
 bool SameFile(const std::string& NameA, const std::string& NameB)
 {
     BY_HANDLE_FILE_INFORMATION InfoA, InfoB;

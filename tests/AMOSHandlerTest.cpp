@@ -2,6 +2,7 @@
 
 #include "AmosBytes.h"
 #include "Converter.h"
+#include "Lystrel.h"
 #include "Platform.h"
 #include "ProgramText.h"
 #include "TempFolder.h"
@@ -85,7 +86,7 @@ TEST_F(Converter, HeaderIsCheckedAndReported)
     for (const THeaderCase& Case : Cases) {
         for (bool Verbose : {true, false}) {
             Out.str("");
-            Handler.Verbose = Verbose;
+            SetOption(Handler, &TListingOptions::Verbose, Verbose);
             EXPECT_EQ(Handler.ReadSource("game.amos", Case.FileBytes), Case.Valid) << Case.What;
             const std::string Quiet = Case.Valid ? "" : "Error: invalid header, aborting.\n";
             EXPECT_EQ(Out.str(), Verbose ? Case.Messages : Quiet) << Case.What;
@@ -95,7 +96,7 @@ TEST_F(Converter, HeaderIsCheckedAndReported)
 
 TEST_F(Converter, MissingFileIsAnInvalidHeader)
 {
-    Handler.Verbose = true;
+    SetOption(Handler, &TListingOptions::Verbose, true);
     EXPECT_FALSE(Handler.ReadFile("no/such/file.amos"));
     EXPECT_EQ(Out.str(), "Input:  \"no/such/file.amos\" (0 bytes)\nHeader: \"\"\nError: invalid header, aborting.\n");
 }
@@ -104,7 +105,7 @@ TEST_F(Converter, EachFileStartsAfterItsOwnHeader)
 {
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Cls))), (Lines{"Cls", "Cls"}));
     ASSERT_TRUE(Handler.ReadSource("b.amos", Amos::File(Line(Amos::Decimal(7)))));
-    EXPECT_TRUE(Handler.SaveFile(""));
+    SaveFile(Handler, "", false, Out);
     EXPECT_EQ(ListSource(Line(Amos::Decimal(8)) + Line(Amos::Decimal(9))), (Lines{"8", "9"}));
 }
 
@@ -198,7 +199,7 @@ TEST_F(Converter, IndentationComesLast)
         {255, false, Word(Cls), std::string(254, ' ') + "Cls"},
     };
     for (const auto& Case : Cases) {
-        Handler.Reformat = Case.Reformat;
+        SetOption(Handler, &TListingOptions::Reformat, Case.Reformat);
         EXPECT_EQ(Decode(Case.Tokens, Case.Indentation), Case.Text) << Case.Indentation;
     }
 }
@@ -206,7 +207,7 @@ TEST_F(Converter, IndentationComesLast)
 TEST_F(Converter, ReformatTidiesTheWholeLine)
 {
     using namespace Amos;
-    Handler.Reformat = true;
+    SetOption(Handler, &TListingOptions::Reformat, true);
     const TLineCase Cases[] = {
         {"empty apostrophe comment", Text(0x0652, ""), ""},
         {"blank apostrophe comment", Text(0x0652, "   "), ""},
@@ -333,11 +334,11 @@ TEST(LinePosition, RecordsDecodeTheSameFarFromTheEndOfTheSource)
     for (const auto& Case : Cases) {
         for (bool Reformat : {false, true}) {
             std::ostringstream NearOut, FarOut;
-            TAMOSHandler Near(NearOut), Far(FarOut);
-            for (TAMOSHandler* Handler : {&Near, &Far}) {
+            TListingOptions Options;
+            Options.Reformat = Reformat;
+            TAMOSHandler Near(NearOut, Options), Far(FarOut, Options);
+            for (TAMOSHandler* Handler : {&Near, &Far})
                 Handler->GenerateTokenTable();
-                Handler->Reformat = Reformat;
-            }
             // The stored length runs to the end of the data, so only the data ends the listing.
             const std::string FileBytes = File(Case.Source, "AMOS Basic V1.34", 0x7FFFFFFF);
             ASSERT_TRUE(Near.ReadSource("near.amos", FileBytes));
@@ -388,7 +389,7 @@ TEST_F(Converter, UnknownTokensWithoutBreakOnError)
 
 TEST_F(Converter, BreakOnErrorStopsAfterTheLine)
 {
-    Handler.BreakOnError = true;
+    SetOption(Handler, &TListingOptions::BreakOnError, true);
     const std::string Second = Line(Word(0x0BB8) + Word(Unknown) + Word(Cls) + Amos::Extension(3, 0x0012), 3);
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Second + Line(Word(Cls))),
               (Lines{"Cls", "  Cls <Unknown Token 0BAD>Cls<Unknown Extended 030012>"}));
@@ -403,7 +404,7 @@ TEST_F(Converter, AnUnknownCodeIsMarkedAndReportedEachTimeItIsMet)
               (Lines{"<Unknown Token 0BAD>Cls<Unknown Token 0BAD>", "<Unknown Token 0BAD>"}));
     EXPECT_EQ(Out.str(), "");
     // The same converter, the code met before: each marker is still reported.
-    Handler.BreakOnError = true;
+    SetOption(Handler, &TListingOptions::BreakOnError, true);
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown) + Word(Unknown)) + Line(Word(Cls))),
               (Lines{"Cls", "<Unknown Token 0BAD><Unknown Token 0BAD>"}));
     EXPECT_EQ(Out.str(), "<Unknown Token 0BAD>\nError at file position $0000001B\n"
@@ -429,7 +430,7 @@ TEST(TableNames, KeywordsWithoutEntriesComeFromTheTable)
                                                            {0x064A, StoredName("rem")},
                                                            {0x0100, StoredName("music off")},
                                                        }, 0x1000));
-    ASSERT_TRUE(Handler.TableLoaded);
+    ASSERT_TRUE(Handler.TableLoaded());
     const TLineCase Cases[] = {
         {"name ending in a space: one in front", Word(0x0476) + Decimal(1), " Print 1"},
         {"name without: one behind", Word(0x0686) + Decimal(1), "Rnd 1"},
@@ -454,13 +455,13 @@ TEST(TableNames, KeywordsWithoutEntriesComeFromTheTable)
 
 TEST_F(Converter, LineNumbersComeFirst)
 {
-    Handler.LineNumbers = true;
+    SetOption(Handler, &TListingOptions::LineNumbers, true);
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line("") + Line(Word(Cls), 3)), (Lines{"00001  Cls", "00002  ", "00003    Cls"}));
 }
 
 TEST_F(Converter, LineNumbersGrowPastFiveDigits)
 {
-    Handler.LineNumbers = true;
+    SetOption(Handler, &TListingOptions::LineNumbers, true);
     std::string Source;
     for (int I = 0; I < 100000; ++I)
         Source += Line(Word(Cls));
@@ -475,7 +476,7 @@ TEST_F(Converter, LongestLineKeepsItsNumberIndentationAndEveryToken)
 {
     // The most words and blanks a line record can have, and a text longer
     // than the decoder's first line buffer.
-    Handler.LineNumbers = true;
+    SetOption(Handler, &TListingOptions::LineNumbers, true);
     std::string Tokens, Text;
     for (int I = 0; I < 253; ++I) {
         Tokens += Word(Unknown);
@@ -487,9 +488,9 @@ TEST_F(Converter, LongestLineKeepsItsNumberIndentationAndEveryToken)
 
 TEST_F(Converter, VerboseShowsEachLineAfterWhatTheDecoderSays)
 {
-    Handler.Verbose = true;
-    Handler.BreakOnError = true;
-    Handler.LineNumbers = true;
+    SetOption(Handler, &TListingOptions::Verbose, true);
+    SetOption(Handler, &TListingOptions::BreakOnError, true);
+    SetOption(Handler, &TListingOptions::LineNumbers, true);
     EXPECT_EQ(ListSource(Line(Word(Cls)) + Line(Word(Unknown), 2) + Line(Word(Cls))),
               (Lines{"00001  Cls", "00002   <Unknown Token 0BAD>"}));
     EXPECT_EQ(Out.str(), "Input:  \"game.amos\" (38 bytes)\nHeader: \"AMOS Basic V1.34\"\nThe file has been tested.\n"
@@ -508,10 +509,10 @@ TEST(SaveFile, WritesEveryLineWithCrLf)
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
     Handler.GenerateTokenTable();
-    Handler.Reformat = true;
+    SetOption(Handler, &TListingOptions::Reformat, true);
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)) + Line("") + Line(Text(0x0026, "\xE9t\xE9"), 3)
                                                      + Line(Name(0x000C, "start")))));
-    EXPECT_TRUE(Handler.SaveFile(Listing));
+    SaveFile(Handler, Listing, false, Out);
     // The old, longer content is replaced, not appended to.
     EXPECT_EQ(ReadBytes(Listing), "Cls\r\n\r\n  \"\xE9t\xE9\"\r\n\rSTART:\r\n");
     EXPECT_EQ(Out.str(), "");
@@ -549,15 +550,16 @@ TEST(SaveFile, HoldsTheLinesDecodedOneByOne)
     const std::string Path = (Dir / "big.txt").string();
     for (int Options = 0; Options < 8; ++Options) {
         std::ostringstream FileOut, LinesOut;
-        TAMOSHandler ToFile(FileOut), OneByOne(LinesOut);
+        TListingOptions Chosen;
+        Chosen.Reformat = Options & 1;
+        Chosen.LineNumbers = Options & 2;
+        Chosen.BreakOnError = Options & 4;
+        TAMOSHandler ToFile(FileOut, Chosen), OneByOne(LinesOut, Chosen);
         for (TAMOSHandler* Handler : {&ToFile, &OneByOne}) {
             Handler->GenerateTokenTable();
-            Handler->Reformat = Options & 1;
-            Handler->LineNumbers = Options & 2;
-            Handler->BreakOnError = Options & 4;
             ASSERT_TRUE(Handler->ReadSource("big.amos", File(Source)));
         }
-        EXPECT_TRUE(ToFile.SaveFile(Path));
+        SaveFile(ToFile, Path, false, FileOut);
         EXPECT_EQ(FirstDifference(ReadBytes(Path), Listing(OneByOne.Detokenize())), "") << "options " << Options;
         EXPECT_EQ(FileOut.str(), LinesOut.str()) << "options " << Options;
     }
@@ -572,7 +574,7 @@ TEST(SaveFile, EmptyNameWritesNothing)
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
-    EXPECT_TRUE(Handler.SaveFile(""));
+    SaveFile(Handler, "", false, Out);
     EXPECT_EQ(Dir.Names(), std::set<std::string>{"game.txt"});
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "old listing");
     EXPECT_EQ(Out.str(), "");
@@ -588,7 +590,7 @@ TEST(SaveFile, FailedWriteEndsTheRunAndLeavesNothing)
     for (const std::string& Name : {(Dir / "missing" / "game.txt").string(), (Dir / "game.txt").string()}) {
         ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(Cls)))));
         try {
-            Handler.SaveFile(Name);
+            SaveFile(Handler, Name, false, Out);
             ADD_FAILURE() << "no error for " << Name;
         } catch (const TRunError& Error) {
             EXPECT_NE(std::string(Error.what()).find("\"" + Name + "\""), std::string::npos) << Error.what();

@@ -2,10 +2,16 @@
 // token tables of libraries and the library list of the interpreter config.
 #include "AMOSLibraries.h"
 #include "AmosBytes.h"
+#include "FileUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 using namespace Amos;
 
@@ -147,6 +153,50 @@ TEST(InterpreterConfig, AnythingElseNamesNoLibraries)
     const TConfigLibraries Cut = ReadConfigLibraries(Config.substr(0, Config.find("Music.Lib") + 3));
     ASSERT_FALSE(Cut.Libraries.empty());
     EXPECT_EQ(Cut.Libraries[1], "");
+}
+
+TEST(LibraryTables, ANameLongerThanAnyTokenMayHaveIsLeftOutAndSaidSo)
+{
+    const std::string Longest(LongestTokenName, 'a');
+    const std::string Library = LibraryFile(LibraryTable({{"ink", "I0", 0xFF}, {Longest + "a", "0", 0xFF}, {Longest, "0", 0xFF}, {"", "I0", 0xFF}}));
+    std::vector<uint16_t> TooLong;
+    TTokens Kept;
+    for (const TLibraryToken& Token : ReadLibraryTokens(Library, &TooLong))
+        Kept.emplace_back(Token.Offset, Token.Text);
+    // Entries of 10, 262 and 262 bytes; the further form of the longest
+    // name takes a blank, which makes it too long as well.
+    EXPECT_EQ(Kept, (TTokens{{0, "Ink "}, {272, "A" + Longest.substr(1)}}));
+    EXPECT_EQ(TooLong, (std::vector<uint16_t>{10, 534}));
+}
+
+TEST(InterpreterConfig, OneCutShortInItsListOfLibrariesSaysSo)
+{
+    const std::string Config = InterpreterConfig("APSystem/", {"AMOSPro.Lib", "Music.Lib"});
+    EXPECT_FALSE(ReadConfigLibraries(Config).CutShort);
+    // Cut inside the text of slot 1, and behind slot 25: each fills what it lacks with free slots.
+    const std::size_t Music = Config.find("Music.Lib");
+    for (const std::size_t Size : {Music + 3, Music + 9 + 24 * 2}) {
+        const TConfigLibraries Cut = ReadConfigLibraries(Config.substr(0, Size));
+        EXPECT_TRUE(Cut.CutShort) << Size;
+        EXPECT_EQ(Cut.Libraries.size(), 27u) << Size;
+    }
+}
+
+// A config of MaxPosition bytes, all but its first page untouched: a chunk
+// that runs to its end leads to a position no 32-bit count holds.
+TEST(InterpreterConfig, OneOfTwoGigabytesIsReadWithoutAPositionOverflowing)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the untouched memory comes from mmap";
+#else
+    const std::size_t Size = static_cast<std::size_t>(MaxPosition);
+    void* const Memory = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(Memory, MAP_FAILED);
+    const std::string Head = "PId1" + Long(-16);
+    std::memcpy(Memory, Head.data(), Head.size());
+    EXPECT_TRUE(ReadConfigLibraries(std::string_view(static_cast<const char*>(Memory), Size)).Libraries.empty());
+    ::munmap(Memory, Size);
+#endif
 }
 
 } // namespace

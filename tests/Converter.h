@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+// Handler with one of its listing options changed.
+inline void SetOption(TAMOSHandler& Handler, bool TListingOptions::*Option, bool Value)
+{
+    TListingOptions Options = Handler.GetOptions();
+    Options.*Option = Value;
+    Handler.SetOptions(Options);
+}
+
 namespace Amos {
 
-struct TOptions {
-    bool Reformat = false, BreakOnError = false, LineNumbers = false, Verbose = false;
-};
+using TOptions = TListingOptions;
 
 struct TConversion {
     bool Accepted = false;
@@ -22,14 +28,7 @@ struct TConversion {
 // With the built-in keywords; each conversion's messages replace the last one's.
 class TConverter {
 public:
-    explicit TConverter(const TOptions& Options = {})
-    {
-        Handler.Reformat = Options.Reformat;
-        Handler.BreakOnError = Options.BreakOnError;
-        Handler.LineNumbers = Options.LineNumbers;
-        Handler.Verbose = Options.Verbose;
-        Handler.GenerateTokenTable();
-    }
+    explicit TConverter(const TOptions& Options = {}) : Handler(Messages, Options) { Handler.GenerateTokenTable(); }
 
     TConversion Convert(const std::string& FileBytes)
     {
@@ -43,7 +42,7 @@ public:
     }
 
     std::ostringstream Messages;
-    TAMOSHandler Handler{Messages};
+    TAMOSHandler Handler;
 };
 
 } // namespace Amos

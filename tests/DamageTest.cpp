@@ -243,7 +243,7 @@ TEST_P(DamagedTokenTable, GivesNamesOnlyFromInsideTheTable)
     std::ostringstream Messages;
     TAMOSHandler Handler(Messages);
     Handler.UseTokenTable("amos.exe", GetParam().Table);
-    ASSERT_TRUE(Handler.TableLoaded);
+    ASSERT_TRUE(Handler.TableLoaded());
     for (const auto& [Code, Name] : GetParam().Names)
         EXPECT_EQ(Handler.GetTableTokenName(Code), Name) << "code " << Code;
     // Every other code, including ones far outside, is looked up without harm.

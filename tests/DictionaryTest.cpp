@@ -1,6 +1,7 @@
 #include "AMOSHandler.h"
 
 #include "AmosBytes.h"
+#include "Converter.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -230,9 +231,9 @@ TEST(TokenTable, SearchForTheKnownNameSetsTheBase)
     for (const TLoadCase& Case : Cases) {
         std::ostringstream Out;
         TAMOSHandler Handler(Out);
-        Handler.Verbose = Case.Verbose;
+        SetOption(Handler, &TListingOptions::Verbose, Case.Verbose);
         Handler.UseTokenTable("amos.lib", Case.Bytes);
-        EXPECT_EQ(Handler.TableLoaded, Case.Loaded) << Case.What;
+        EXPECT_EQ(Handler.TableLoaded(), Case.Loaded) << Case.What;
         EXPECT_EQ(Out.str(), Case.Message) << Case.What;
         EXPECT_EQ(Handler.GetTableTokenName(0xE0), Case.Loaded ? "Resume Next" : "") << Case.What;
     }
@@ -266,9 +267,9 @@ TEST(TokenTable, LoadsOnlyARegularFileThatExists)
     for (const auto& Case : Cases) {
         std::ostringstream Out;
         TAMOSHandler Handler(Out);
-        Handler.Verbose = true;
+        SetOption(Handler, &TListingOptions::Verbose, true);
         Handler.LoadTokenTable(Case.Name);
-        EXPECT_EQ(Handler.TableLoaded, Case.Loaded) << Case.Name;
+        EXPECT_EQ(Handler.TableLoaded(), Case.Loaded) << Case.Name;
         EXPECT_EQ(Out.str(), Case.Message) << Case.Name;
     }
 }
@@ -325,7 +326,7 @@ TEST(TokenTable, NamesFollowTheStoredForm)
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
     Handler.UseTokenTable("amos.lib", Bytes);
-    ASSERT_TRUE(Handler.TableLoaded);
+    ASSERT_TRUE(Handler.TableLoaded());
     for (const auto& Case : Cases)
         EXPECT_EQ(Handler.GetTableTokenName(Case.Code), Case.Name) << std::hex << Case.Code;
 }
@@ -344,7 +345,7 @@ TEST(TokenTable, NoNameWithoutATableOrOutsideIt)
     // A hit within the first 224 bytes puts low codes before the first byte.
     TAMOSHandler Early(Out);
     Early.UseTokenTable("x", Amos::TokenTable(100, {}, 0x400, 'q'));
-    ASSERT_TRUE(Early.TableLoaded);
+    ASSERT_TRUE(Early.TableLoaded());
     EXPECT_EQ(Early.GetTableTokenName(0x10), "");
     EXPECT_EQ(Early.GetTableTokenName(0x7C), "");
     EXPECT_EQ(Early.GetTableTokenName(0x7D), "Q" + std::string(30, 'q'));
@@ -353,7 +354,7 @@ TEST(TokenTable, NoNameWithoutATableOrOutsideIt)
     // A code beyond the number of bytes gives no name, even where the base would reach one.
     TAMOSHandler Short(Out);
     Short.UseTokenTable("x", Amos::TokenTable(100, {}));
-    ASSERT_TRUE(Short.TableLoaded);
+    ASSERT_TRUE(Short.TableLoaded());
     EXPECT_EQ(Short.GetTableTokenName(0xE0), "");
 }
 

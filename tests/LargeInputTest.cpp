@@ -75,6 +75,26 @@ TEST(LargeInput, RandomBytesConvertInTimeAndMemoryProportionalToTheirSize)
     EXPECT_LT(Large.Megabytes, 1.1 * Large.NeededMegabytes + 64);
 }
 
+// The line buffers are sized from the longest name listed: a library's name
+// of 16 MB is refused, and costs no more than reading the library once.
+TEST(LargeInput, ALibraryWithA16MegabyteNameIsListedInLittleMemory)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "memory under sanitizers says nothing about the program";
+    TTempDir Dir;
+    fs::create_directories(Dir / "AMOS" / "APSystem");
+    const std::string Name(16 * 1000 * 1000, 'a');
+    WriteBytes(Dir / "AMOS" / "APSystem" / "Huge.Lib", LibraryFile(LibraryTable({{"bump", "I", 0xFF}, {Name, "I", 0xFF}})));
+    WriteBytes(Dir / "AMOS" / "APSystem" / "AMOSPro_Interpreter_Config", InterpreterConfig("APSystem/", {"Huge.Lib"}));
+    WriteBytes(Dir / "game.amos", File(Line(Word(0x000A)) + Line(Word(0x0BAE))));
+    const TChildRun Run = RunLimited({"/p=AMOS", "game.amos"}, Dir.Path);
+    EXPECT_EQ(Run.ExitStatus, 0);
+    EXPECT_EQ(Run.Stdout, "Error: Library AMOS/APSystem/Huge.Lib names its token $000A by more than 255 characters, it stays unknown\n");
+    EXPECT_EQ(ReadBytes(Dir / "game.txt"), "<Unknown Token 000A>\r\nCls\r\n");
+    std::printf("16 MB name: %.2f s, %.0f MB peak\n", Run.Seconds, Run.PeakKilobytes / 1024.0);
+    EXPECT_LT(Run.PeakKilobytes, 64 * 1024);
+}
+
 // A hung child must end its test, not the suite.
 TEST(LimitedChild, IsKilledWhenItOutlivesItsTimeLimit)
 {

@@ -140,4 +140,22 @@ inline TChildRun RunLimited(const std::vector<std::string>& Arguments, const std
     return FinishLimited(Child);
 }
 
+// Read and searched by any account; written by the owner alone.
+constexpr std::filesystem::perms OpenToAll = std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+    | std::filesystem::perms::group_exec | std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+
+// An account that owns nothing here, from a copy of the program in Tools that
+// any account may start wherever the build lies: even root's child then
+// meets the files' permissions.
+inline TChildLimits UnprivilegedLimits(const TTempDir& Tools)
+{
+    TChildLimits Limits;
+    Limits.Program = (Tools / "lystrel").string();
+    std::filesystem::copy_file(LYSTREL_EXE, Limits.Program);
+    std::filesystem::permissions(Tools.Path, OpenToAll);
+    std::filesystem::permissions(Limits.Program, OpenToAll);
+    Limits.Unprivileged = true;
+    return Limits;
+}
+
 } // namespace Amos

@@ -26,6 +26,13 @@ const std::string Variable = Name(0x0006, "a");
 class Naming : public ::testing::Test {
 protected:
     void SetUp() override { Conversion.Handler.NameTokens(BuiltInProNames()); }
+    static TOptions InStep(bool BreakOnError = false)
+    {
+        TOptions Options;
+        Options.InStep = true;
+        Options.BreakOnError = BreakOnError;
+        return Options;
+    }
     TLines List(const std::string& Source)
     {
         const TConversion Result = Conversion.Convert(File(Source));
@@ -33,7 +40,7 @@ protected:
         return Result.Lines;
     }
 
-    TConverter Conversion;
+    TConverter Conversion{InStep()};
 };
 
 TLines ListWithoutNaming(const std::string& Source)
@@ -85,8 +92,9 @@ TEST_F(Naming, ALineNotEndingAtItsStatedLengthIsOneMarkerAndTheNextLineIsReadInS
         SCOPED_TRACE(Case.What);
         EXPECT_EQ(List(Line(Word(Cls)) + Case.Bad + Line(Word(Cls), 3)), (TLines{"Cls", "<Unreadable Line>", "  Cls"}));
     }
-    // Without the switch, the line is decoded where it leads.
-    EXPECT_NE(ListWithoutNaming(Line(Word(Cls)) + Early + Line(Word(Cls), 3)), (TLines{"Cls", "<Unreadable Line>", "  Cls"}));
+    // Without the switch, the line is decoded where it leads: it ends at
+    // its early end code, and its last word is read as a line of its own.
+    EXPECT_EQ(ListWithoutNaming(Line(Word(Cls)) + Early + Line(Word(Cls), 3)), (TLines{"Cls", "Cls", "", "  Cls"}));
 }
 
 TEST_F(Naming, AStringHoldingZeroBytesIsReadByItsLength)
@@ -99,10 +107,32 @@ TEST_F(Naming, AStringHoldingZeroBytesIsReadByItsLength)
 
     // What the first reading took for unknown tokens stops nothing: only a
     // line read in step reports its unknown tokens.
-    Conversion.Handler.BreakOnError = true;
+    SetOption(Conversion.Handler, &TListingOptions::BreakOnError, true);
     const TConversion Stopped = Conversion.Convert(File(Source + Line(Word(0x0BAD)) + Line(Word(Cls))));
     EXPECT_EQ(Stopped.Lines, (TLines{"A=\"" + Binary + "\" : Cls", "Cls", "<Unknown Token 0BAD>"}));
     EXPECT_EQ(Stopped.Messages, "<Unknown Token 0BAD>\nError at file position $00000039\n");
+}
+
+TEST_F(Naming, OnlyTheReadingOfALineThatIsKeptHasEffects)
+{
+    // Read up to its first zero byte, the string leaves behind it the bytes
+    // of an extension token that says compiled code follows.
+    const std::string Binary("X\0\0\x4E\x01\0\0\x06", 8);
+    const std::string Source = Line(Variable + Word(0xFFA2) + Text(0x0026, Binary) + Word(0x0054) + Word(Cls)) + Line(Word(Cls));
+    for (const bool BreakOnError : {false, true}) {
+        SCOPED_TRACE(BreakOnError ? "/b" : "without /b");
+        TConverter InStepConversion(InStep(BreakOnError));
+        InStepConversion.Handler.NameTokens(BuiltInProNames());
+        const TConversion Result = InStepConversion.Convert(File(Source));
+        EXPECT_EQ(Result.Lines, (TLines{"A=\"" + Binary + "\" : Cls", "Cls"}));
+        EXPECT_EQ(Result.Messages, "");
+    }
+    // Compiled code read in step still ends the listing, as it does without the switch.
+    const std::string Compiled = Line(Word(Cls)) + Line(Word(Cls) + Word(0x0054) + Extension(1, 0x0006)) + Bytes({0x4E, 0x75, 0, 0}) + Line(Word(Cls));
+    const TConversion Result = Conversion.Convert(File(Compiled));
+    EXPECT_EQ(Result.Lines, ListWithoutNaming(Compiled));
+    EXPECT_EQ(Result.Lines, (TLines{"Cls", "Cls :"}));
+    EXPECT_EQ(Result.Messages, "<Compiled code>\n");
 }
 
 // A procedure header with its flags, and its name.
@@ -130,7 +160,9 @@ TEST_F(Naming, AProcedureBodyStoredAsMachineCodeIsOneMarker)
 TEST(NamingWithATokenTable, ACodeTheLoadedTableNamesKeepsThatName)
 {
     std::ostringstream Out;
-    TAMOSHandler Handler(Out);
+    TListingOptions Options;
+    Options.InStep = true;
+    TAMOSHandler Handler(Out, Options);
     Handler.UseTokenTable("amos.lib", TokenTable(0x1001, {{0x105A, StoredName("tint")}}));
     Handler.NameTokens(BuiltInProNames());
     ASSERT_TRUE(Handler.ReadSource("game.amos", File(Line(Word(0x105A) + Decimal(1)) + Line(WithData(0x25A4, 2) + Decimal(2)))));
@@ -147,13 +179,14 @@ TEST(NamingSwitch, IsPOrPAndAnInstallation)
         {{"P", "game.amos"}, ""},
         {{"p=AMOSPro", "game.amos"}, "AMOSPro"},
         {{"P=C:\\AMOS Pro", "game.amos"}, "C:\\AMOS Pro"},
-        {{"b", "p=", "game.amos"}, ""},
         {{"pro", "game.amos"}, std::nullopt},
         {{"game.amos"}, std::nullopt},
         {{"p=first", "p", "game.amos"}, "first"},
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(NamingSwitch(Case.Arguments), Case.Naming) << Case.Arguments.front();
+    // A value left empty names no installation: it is refused, not taken for the built-in tables.
+    EXPECT_THROW(NamingSwitch({"b", "p=", "game.amos"}), TRunError);
 }
 
 // An installation in a folder: the config in APSystem with the libraries it names.
@@ -200,11 +233,6 @@ TEST_F(Installation, WhatCannotBeReadIsSaidAndItsTokensKeepTheirMarkers)
                                         "Error: Unable to find token table from AMOS/APSystem/Broken.Lib, its tokens stay unknown\n");
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "<Unknown Token 2000>\r\n<Unknown Extended 020000>\r\n<Unknown Extended 03000E>\r\n");
 
-    EXPECT_EQ(Run("/p=Nowhere game.amos"), "Error: Unable to find AMOSPro_Interpreter_Config in Nowhere\n");
-    WriteBytes(Dir / "NotAConfig", "PId1");
-    EXPECT_EQ(Run("/p=NotAConfig game.amos"), "Error: Unable to find the libraries' names in NotAConfig\n");
-    EXPECT_TRUE(fs::exists(Dir / "game.txt"));
-
     // A config is outside input: it names no file above the installation's folders.
     WriteBytes(Dir / "AMOS" / "Outside.Lib", LibraryFile(LibraryTable({{"outside", "I", 0xFF}})));
     WriteConfig({"Core.Lib", "../Outside.Lib", "Work:/AMOS/Outside.Lib"});
@@ -213,10 +241,62 @@ TEST_F(Installation, WhatCannotBeReadIsSaidAndItsTokensKeepTheirMarkers)
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "<Unknown Token 2000>\r\n<Unknown Extended 020000>\r\n<Unknown Extended 03000E>\r\n");
 
     // A filter keeps its listing alone on standard output.
+    WriteConfig({"Core.Lib", "Missing.Lib"});
     std::ostringstream Out, Err;
-    EXPECT_EQ(RunLystrel("Lystrel.exe /o /p=Nowhere game.amos", Out, Err), 0);
+    EXPECT_EQ(RunLystrel("Lystrel.exe /o /p=AMOS game.amos", Out, Err), 0);
     EXPECT_EQ(Out.str(), "<Unknown Token 2000>\n<Unknown Extended 020000>\n<Unknown Extended 03000E>\n");
-    EXPECT_EQ(Err.str(), "Error: Unable to find AMOSPro_Interpreter_Config in Nowhere\n");
+    EXPECT_EQ(Err.str(), "Error: Unable to find library Missing.Lib, its tokens stay unknown\n");
+}
+
+TEST_F(Installation, OneThatCannotBeUsedEndsTheRunBeforeAnyListing)
+{
+    WriteConfig({"Core.Lib"});
+    fs::create_directories(Dir / "Empty");
+    WriteBytes(Dir / "NotAConfig", "PId1");
+    fs::create_directories(Dir / "Big" / "S");
+    WriteBytes(Dir / "Big" / "S" / "AMOSPro_Interpreter_Config", InterpreterConfig("APSystem/", {"Core.Lib"}));
+    fs::resize_file(Dir / "Big" / "S" / "AMOSPro_Interpreter_Config", LargestSystemFile + 1);
+    const std::string Unusable = "Lystrel: cannot use the AMOS installation ";
+    // Said as the system says it.
+    TSystemError Missing = 0;
+    RealPath("Nowhere", Missing);
+    const std::string NotFound = SystemReason(Missing);
+    const struct {
+        std::string Arguments;
+        std::string Said;
+    } Cases[] = {
+        {"/p=Nowhere game.amos", Unusable + "\"Nowhere\": " + NotFound + "\n"},
+        {"/p= game.amos", "Lystrel: /p= names no AMOS installation\n"},
+        {"/p=Empty game.amos", Unusable + "\"Empty\": it holds no AMOSPro_Interpreter_Config\n"},
+        {"/p=NotAConfig game.amos", Unusable + "\"NotAConfig\": NotAConfig names no libraries\n"},
+        {"/p=Big game.amos", Unusable + "\"Big\": Big/S/AMOSPro_Interpreter_Config: 16777217 bytes, more than 16777216\n"},
+        {"/o /p=Nowhere game.amos", Unusable + "\"Nowhere\": " + NotFound + "\n"},
+        {"/d /p=Empty game.amos", Unusable + "\"Empty\": it holds no AMOSPro_Interpreter_Config\n"},
+    };
+    for (const auto& Case : Cases) {
+        WriteBytes(Dir / "game.txt", "the listing before");
+        std::ostringstream Out, Err;
+        EXPECT_EQ(RunAndReport("Lystrel.exe " + Case.Arguments, Out, Err), 1) << Case.Arguments;
+        EXPECT_EQ(Out.str(), "") << Case.Arguments;
+        EXPECT_EQ(Err.str(), Case.Said) << Case.Arguments;
+        EXPECT_EQ(ReadBytes(Dir / "game.txt"), "the listing before") << Case.Arguments;
+    }
+}
+
+TEST_F(Installation, ALibraryNameThatCannotBeUsedIsSaid)
+{
+    const std::string Long(LongestTokenName + 1, 'a');
+    WriteBytes(Dir / "AMOS" / "APSystem" / "Long.Lib", LibraryFile(LibraryTable({{"bump", "I", 0xFF}, {Long, "I", 0xFF}})));
+    WriteBytes(Dir / "AMOS" / "APSystem" / "AMOSPro_Interpreter_Config",
+               InterpreterConfig("APSystem/", {"Core.Lib", std::string("Mine.Lib\0x", 10), "Long.Lib"}).substr(0, 130));
+    EXPECT_EQ(Run("/p=AMOS game.amos"),
+              "Error: AMOS/APSystem/AMOSPro_Interpreter_Config ends inside its list of libraries, the slots it lacks stay empty\n"
+              "Error: Library Mine.Lib\\0x holds a zero byte in its name, its tokens stay unknown\n"
+              "Error: Library AMOS/APSystem/Long.Lib names its token $000A by more than 255 characters, it stays unknown\n");
+    // Long.Lib's (slot 2) first token is at offset 0, and its long one stays a marker.
+    WriteBytes(Dir / "game.amos", File(Line(Extension(2, 0x0000)) + Line(Extension(2, 0x000A))));
+    Run("/p=AMOS game.amos");
+    EXPECT_EQ(ReadBytes(Dir / "game.txt"), "Bump\r\n<Unknown Extended 02000A>\r\n");
 }
 
 } // namespace

@@ -56,22 +56,7 @@ protected:
         EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
     }
 
-    // An account that owns nothing here, from a copy of the program that any
-    // account may start wherever the build lies: even root's child then
-    // meets the files' permissions.
-    TChildLimits Unprivileged()
-    {
-        TChildLimits Limits;
-        Limits.Program = (Tools / "lystrel").string();
-        fs::copy_file(LYSTREL_EXE, Limits.Program);
-        fs::permissions(Tools.Path, OpenToAll);
-        fs::permissions(Limits.Program, OpenToAll);
-        Limits.Unprivileged = true;
-        return Limits;
-    }
-
-    static constexpr fs::perms OpenToAll = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-        | fs::perms::others_read | fs::perms::others_exec;
+    TChildLimits Unprivileged() { return UnprivilegedLimits(Tools); }
 
     TTempDir Dir, Tools;
     const std::string Input = LongSource();
