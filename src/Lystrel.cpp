@@ -1,6 +1,7 @@
 #include "Lystrel.h"
 
 #include "AMOSHandler.h"
+#include "BankOutput.h"
 #include "CLParser.h"
 #include "FileUtils.h"
 #include "NamingSources.h"
@@ -29,17 +30,19 @@ bool HasWildcard(const std::string& Name)
     return Name.find_first_of("*?") != std::string::npos;
 }
 
-void ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, std::ostream& Out)
+// False when the input could not be read.
+bool ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, std::ostream& Out)
 {
     if (!Handler.ReadFile(InputName))
-        return;
+        return false;
     // A listing written over its own input would destroy the only copy. The
     // listing, often not there yet, is looked up first.
     if (!OutputName.empty() && SameFile(OutputName, InputName)) {
         Out << "Error: listing would overwrite the input file, skipped.\n";
-        return;
+        return true;
     }
     Handler.SaveFile(OutputName);
+    return true;
 }
 
 // The listing alone onto Listing (/o). Of several inputs, each listing
@@ -131,6 +134,8 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     const bool ScreenOnly = !ListingOnly && SwitchPresent(Arguments, 'd');
     bool AllRead = true;
     int Shown = 0;
+    const bool Banks = SwitchPresent(Arguments, 'x');
+    const TBankOptions BankOptions{Handler.Utf8, Handler.Verbose};
     for (const std::string& Input : Inputs) {
         std::string Output;
         if (ScreenOnly)
@@ -139,10 +144,15 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
             Output = ListingName(Input);
         if (Inputs.size() > 1)
             Messages << "Processing: " << Input << '\n';
-        if (ListingOnly)
-            AllRead = ShowListing(Handler, Input, Inputs.size() > 1, Shown, Out) && AllRead;
-        else
-            ConvertFile(Handler, Input, Output, Messages);
+        // A loose bank file has banks and no listing.
+        if (Banks && IsBankFile(Input)) {
+            WriteBanks(Input, BankOptions, Messages);
+            continue;
+        }
+        const bool Read = ListingOnly ? ShowListing(Handler, Input, Inputs.size() > 1, Shown, Out) : ConvertFile(Handler, Input, Output, Messages);
+        AllRead = (Read || !ListingOnly) && AllRead;
+        if (Banks && Read)
+            WriteBanks(Input, BankOptions, Messages);
     }
     // A filter that lost an input must say so to the command that reads it.
     return AllRead ? 0 : 1;
