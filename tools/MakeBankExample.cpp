@@ -17,6 +17,7 @@ using Amos::Long;
 using Amos::Word;
 
 constexpr int SampleBank = 5;
+constexpr double Pi = 3.14159265358979323846;
 constexpr int PictureBank = 10;
 
 // A bitmap of colour numbers, one byte a pixel, row after row.
@@ -111,7 +112,7 @@ std::string SampleBankData()
     std::string Sound;
     for (int I = 0; I < Length; ++I) {
         const double T = double(I) / Rate;
-        const double Value = std::exp(-9 * T) * (90 * std::sin(2 * M_PI * 880 * T) + 30 * std::sin(2 * M_PI * 2217 * T));
+        const double Value = std::exp(-9 * T) * (90 * std::sin(2 * Pi * 880 * T) + 30 * std::sin(2 * Pi * 2217 * T));
         Sound += static_cast<char>(static_cast<int>(std::lround(Value)));
     }
     return Word(1) + Long(2 + 4) + PaddedName("ping") + Word(Rate) + Long(Length) + Sound;
