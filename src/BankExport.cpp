@@ -73,6 +73,8 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
     Out.Add(Out.Prefix + ".abk", std::string(Bank.Bytes));
     if (auto Decode = Decoder(Bank))
         Decode(Bank, Out);
+    if (Out.OverBudget > 0)
+        Out.Problem(std::to_string(Out.OverBudget) + " items past what the bank's size allows to decode, not written");
     const std::string Line = IndexLine(Bank, Out);
     Index += Line + "\r\n";
     for (const std::string& Detail : Out.Details)
