@@ -1,7 +1,11 @@
 #pragma once
 // The PNG and WAV files the banks become, read back with zlib alone, so that
-// a test compares pixels and samples, not the bytes of one compressor.
+// a test compares pixels and samples, not the bytes of one compressor; and
+// the planes those pixels come from.
+#include "BankFiles.h"
+
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include <zlib.h>
@@ -104,6 +108,27 @@ inline TWav ReadWav(const std::string& Bytes)
         Wav.Samples += char(Bytes[44 + At] ^ 0x80);
     Wav.Ok = true;
     return Wav;
+}
+
+// Colour numbers from planes stored plane by plane, each row BytesPerRow
+// bytes, bit p of a pixel from plane p: the tests' own reading of the layout.
+inline std::string ColourNumbers(const std::string& Planes, std::size_t BytesPerRow, std::size_t Height, std::size_t Depth)
+{
+    std::string Numbers(BytesPerRow * 8 * Height, '\0');
+    for (std::size_t Pixel = 0; Pixel < Numbers.size(); ++Pixel)
+        for (std::size_t Plane = 0; Plane < Depth; ++Plane)
+            if (uint8_t(Planes[Plane * BytesPerRow * Height + Pixel / 8]) & (0x80 >> (Pixel % 8)))
+                Numbers[Pixel] = static_cast<char>(Numbers[Pixel] | (1 << Plane));
+    return Numbers;
+}
+
+// The files of an export by name.
+inline std::map<std::string, std::string> FilesOf(const TBankExport& Export)
+{
+    std::map<std::string, std::string> Files;
+    for (const TBankFile& File : Export.Files)
+        Files[File.Name] = File.Bytes;
+    return Files;
 }
 
 } // namespace Amos

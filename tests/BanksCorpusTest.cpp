@@ -50,14 +50,6 @@ std::vector<TProgram> ProgramsWithBanks()
     return Programs;
 }
 
-std::map<std::string, std::string> FilesOf(const TBankExport& Export)
-{
-    std::map<std::string, std::string> Files;
-    for (const TBankFile& File : Export.Files)
-        Files[File.Name] = File.Bytes;
-    return Files;
-}
-
 // The .abk files in the order the export gives them: the banks in file order.
 std::vector<std::string> BankFilesInOrder(const TBankExport& Export)
 {
@@ -66,16 +58,6 @@ std::vector<std::string> BankFilesInOrder(const TBankExport& Export)
         if (File.Name.size() > 4 && File.Name.compare(File.Name.size() - 4, 4, ".abk") == 0)
             Banks.push_back(File.Name);
     return Banks;
-}
-
-std::string ColourNumbers(const std::string& Planes, std::size_t BytesPerRow, std::size_t Height, std::size_t Depth)
-{
-    std::string Numbers(BytesPerRow * 8 * Height, '\0');
-    for (std::size_t Pixel = 0; Pixel < Numbers.size(); ++Pixel)
-        for (std::size_t Plane = 0; Plane < Depth; ++Plane)
-            if (uint8_t(Planes[Plane * BytesPerRow * Height + Pixel / 8]) & (0x80 >> (Pixel % 8)))
-                Numbers[Pixel] = static_cast<char>(Numbers[Pixel] | (1 << Plane));
-    return Numbers;
 }
 
 // The PNG palette of the first colours of 32 $RGB words at At.

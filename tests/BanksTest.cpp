@@ -12,33 +12,12 @@ using namespace Amos;
 
 namespace {
 
-std::map<std::string, std::string> FilesOf(const TBankExport& Export)
-{
-    std::map<std::string, std::string> Files;
-    for (const TBankFile& File : Export.Files)
-        Files[File.Name] = File.Bytes;
-    return Files;
-}
-
 std::string AllMessages(const TBankExport& Export)
 {
     std::string Text;
     for (const std::string& Message : Export.Messages)
         Text += Message + "\n";
     return Text;
-}
-
-// Colour numbers from planes stored plane by plane, each row BytesPerRow bytes.
-std::string ColourNumbers(const std::string& Planes, std::size_t BytesPerRow, std::size_t Height, std::size_t Depth)
-{
-    std::string Numbers(BytesPerRow * 8 * Height, '\0');
-    for (std::size_t Pixel = 0; Pixel < Numbers.size(); ++Pixel)
-        for (std::size_t Plane = 0; Plane < Depth; ++Plane) {
-            const unsigned char Byte = Planes[Plane * BytesPerRow * Height + Pixel / 8];
-            if (Byte & (0x80 >> (Pixel % 8)))
-                Numbers[Pixel] = static_cast<char>(Numbers[Pixel] | (1 << Plane));
-        }
-    return Numbers;
 }
 
 // The planes of one row of 8 pixels with these colour numbers.
