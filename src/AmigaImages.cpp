@@ -2,6 +2,9 @@
 
 #include "PngWriter.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 // A 4-bit channel on a screen of 8 bits: 0xF is 255.
@@ -56,6 +59,23 @@ std::string HamPixels(const std::string& Numbers, uint32_t Width, uint32_t Depth
     return Pixels;
 }
 
+// The eight bits of Byte as eight bytes of 0 or 1 in memory order, the top
+// bit first, whatever the processor's byte order.
+uint64_t SpreadBits(unsigned Byte)
+{
+    static const auto Table = [] {
+        std::array<uint64_t, 256> Spread{};
+        for (unsigned Value = 0; Value < 256; ++Value) {
+            unsigned char Bytes[8];
+            for (int Bit = 0; Bit < 8; ++Bit)
+                Bytes[Bit] = (Value >> (7 - Bit)) & 1;
+            std::memcpy(&Spread[Value], Bytes, 8);
+        }
+        return Spread;
+    }();
+    return Table[Byte];
+}
+
 } // namespace
 
 std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth)
@@ -83,15 +103,12 @@ std::string ChunkyPixels(const TPlanarImage& Image)
         if (Start >= Image.Planes.size())
             break;
         const std::string_view Bits = Image.Planes.substr(Start, PlaneSize);
-        const unsigned char Mask = static_cast<unsigned char>(1u << Plane);
         for (std::size_t At = 0; At < Bits.size(); ++At) {
-            const unsigned Byte = static_cast<unsigned char>(Bits[At]);
-            if (Byte == 0)
-                continue;
-            char* Out = &Pixels[At * 8];
-            for (int Bit = 0; Bit < 8; ++Bit)
-                if (Byte & (0x80u >> Bit))
-                    Out[Bit] = static_cast<char>(Out[Bit] | Mask);
+            // The eight pixels of a byte take their bit of this plane at once.
+            uint64_t Eight;
+            std::memcpy(&Eight, &Pixels[At * 8], 8);
+            Eight |= SpreadBits(static_cast<unsigned char>(Bits[At])) << Plane;
+            std::memcpy(&Pixels[At * 8], &Eight, 8);
         }
     }
     return Pixels;

@@ -2,7 +2,9 @@
 #include "BankKinds.h"
 #include "ListingSinks.h"
 
+#include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -44,13 +46,23 @@ void (*Decoder(const TBank& Bank))(const TBank&, TBankOutput&)
     return nullptr;
 }
 
-// "N-kind", or, where a file repeats a bank's number and kind, "N-kind-2" and on.
-std::string UniquePrefix(const TBank& Bank, std::set<std::string>& Taken)
+// The prefixes given so far, and how often each "N-kind" came.
+struct TPrefixes {
+    std::set<std::string> Taken;
+    std::map<std::string, unsigned> Seen;
+};
+
+// "N-kind", or, where a file repeats a bank's number and kind, "N-kind-2"
+// and on (past any name a bank of its own took).
+std::string UniquePrefix(const TBank& Bank, TPrefixes& Prefixes)
 {
     const std::string Base = std::to_string(Bank.Number) + "-" + KindName(Bank);
+    unsigned& Again = Prefixes.Seen[Base];
     std::string Prefix = Base;
-    for (unsigned Again = 2; !Taken.insert(Prefix).second; ++Again)
+    while (!Prefixes.Taken.insert(Prefix).second) {
+        Again = std::max(Again + 1, 2u);
         Prefix = Base + "-" + std::to_string(Again);
+    }
     return Prefix;
 }
 
@@ -73,6 +85,8 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
     Out.Add(Out.Prefix + ".abk", std::string(Bank.Bytes));
     if (auto Decode = Decoder(Bank))
         Decode(Bank, Out);
+    if (Out.OverBudget > 0)
+        Out.Problem(std::to_string(Out.OverBudget) + " items past what the bank's size allows to decode, not written");
     const std::string Line = IndexLine(Bank, Out);
     Index += Line + "\r\n";
     for (const std::string& Detail : Out.Details)
@@ -114,10 +128,10 @@ TBankExport ExportBanks(std::string_view FileBytes, bool Utf8)
     if (Banks.empty())
         return Export;
     std::string Index = IndexHead;
-    std::set<std::string> Taken;
+    TPrefixes Prefixes;
     for (const TBank& Bank : Banks) {
         TBankOutput Out;
-        Out.Prefix = UniquePrefix(Bank, Taken);
+        Out.Prefix = UniquePrefix(Bank, Prefixes);
         Out.Utf8 = Utf8;
         Out.Files = &Export.Files;
         Out.Messages = &Export.Messages;

@@ -28,12 +28,17 @@ struct TBankOutput {
     uint64_t Budget = 0;
 
     // A message about the bank, prefixed by its name.
-    void Problem(const std::string& Text) { Messages->push_back(Prefix + ": " + Text); }
-    // Takes Bytes from the budget; false, told, when they are not there.
-    bool Spend(uint64_t Bytes, const std::string& What)
+    void Problem(const std::string& Text) { Problem(Prefix, Text); }
+    // A message about one of its files (or items), named as written.
+    void Problem(const std::string& Item, const std::string& Text) { Messages->push_back(Item + ": " + Text); }
+    // The items left out for want of budget: told once, for the whole bank.
+    uint64_t OverBudget = 0;
+
+    // Takes Bytes from the budget; false, counted in OverBudget, when they are not there.
+    bool Spend(uint64_t Bytes)
     {
         if (Bytes > Budget) {
-            Problem(What + ": past what the bank's size allows to decode, not written");
+            ++OverBudget;
             return false;
         }
         Budget -= Bytes;

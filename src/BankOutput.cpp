@@ -5,15 +5,24 @@
 #include "Platform.h"
 #include "ReplacingFile.h"
 
+#include <set>
+
 namespace {
 
-// The folders of Name below Folder, each made before the next.
-void MakeFolders(const std::string& Folder, const std::string& Name)
+void MakeFolder(const std::string& Name)
+{
+    if (TSystemError Error = MakeDirectory(Name))
+        throw TRunError("cannot make folder \"" + Name + "\": " + SystemReason(Error));
+}
+
+// The folders of Name below Folder, each made before the next; Made keeps
+// those made already, so that a bank's hundred images make its folder once.
+void MakeFolders(const std::string& Folder, const std::string& Name, std::set<std::string>& Made)
 {
     for (std::size_t Slash = Name.find('/'); Slash != std::string::npos; Slash = Name.find('/', Slash + 1)) {
         const std::string Part = Folder + "/" + Name.substr(0, Slash);
-        if (TSystemError Error = MakeDirectory(Part))
-            throw TRunError("cannot make folder \"" + Part + "\": " + SystemReason(Error));
+        if (Made.insert(Part).second)
+            MakeFolder(Part);
     }
 }
 
@@ -52,10 +61,10 @@ void WriteBanks(const std::string& InputName, const TBankOptions& Options, std::
     if (Export.Files.empty())
         return;
     const std::string Folder = BanksFolderName(InputName);
-    if (TSystemError Error = MakeDirectory(Folder))
-        throw TRunError("cannot make folder \"" + Folder + "\": " + SystemReason(Error));
+    MakeFolder(Folder);
+    std::set<std::string> Made;
     for (const TBankFile& File : Export.Files) {
-        MakeFolders(Folder, File.Name);
+        MakeFolders(Folder, File.Name, Made);
         const std::string Name = Folder + "/" + File.Name;
         // A banks folder holding the input itself (a link to it) must not lose it.
         if (SameFile(Name, InputName)) {

@@ -145,11 +145,10 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
     const TPaletteWords Palette = ReadPalette(Reader);
     TUnpackedPicture Picture;
     std::string Problem;
-    if (!UnpackPicture(Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize + ScreenHeaderSize)), Out.Budget, Picture, Problem)) {
+    if (!UnpackPicture(Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize + ScreenHeaderSize)), Out, Picture, Problem)) {
         Out.Problem(Problem + ", only the bank written");
         return;
     }
-    Out.Budget -= Picture.Planar.size();
     if (Picture.Missing > 0)
         Out.Problem("picture streams " + std::to_string(Picture.Missing) + " bytes short, read as zeros");
     const bool Ham = (Mode & HamMode) != 0;

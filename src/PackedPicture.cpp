@@ -20,6 +20,8 @@ public:
     }
     unsigned Current() const { return At < Bytes.size() ? static_cast<unsigned char>(Bytes[At]) : 0; }
     void Advance() { At = At < Bytes.size() ? At + 1 : At; }
+    std::size_t Used() const { return At; }
+    std::size_t Size() const { return Bytes.size(); }
 
 private:
     std::string_view Bytes;
@@ -62,7 +64,7 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
 
 } // namespace
 
-bool UnpackPicture(std::string_view Bytes, uint64_t Limit, TUnpackedPicture& Picture, std::string& Problem)
+bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem)
 {
     TBankReader Reader(Bytes);
     if (Reader.Long() != PictureMagic) {
@@ -86,8 +88,8 @@ bool UnpackPicture(std::string_view Bytes, uint64_t Limit, TUnpackedPicture& Pic
         Problem = "picture of " + std::to_string(Size) + " bytes, more than its " + std::to_string(PointsBytes.size()) + " POINTS bytes give";
         return false;
     }
-    if (Size > Limit) {
-        Problem = "picture of " + std::to_string(Size) + " bytes, past what the bank's size allows to decode";
+    if (!Out.Spend(Size)) {
+        Problem = "picture past what the bank's size allows to decode";
         return false;
     }
     Picture.Planar.assign(Size, '\0');
@@ -96,6 +98,12 @@ bool UnpackPicture(std::string_view Bytes, uint64_t Limit, TUnpackedPicture& Pic
     TStream Points(PointsBytes, Picture.Missing);
     TStream Rle(RleAt < Bytes.size() ? Bytes.substr(RleAt) : std::string_view(), Picture.Missing);
     Unpack(PictureStream, Points, Rle, Width, Lumps, LumpHeight, Planes, Picture.Planar);
+    Picture.PictureUsed = PictureStream.Used();
+    Picture.PictureSize = PictureStream.Size();
+    Picture.PointsUsed = Points.Used();
+    Picture.PointsSize = Points.Size();
+    Picture.RleUsed = Rle.Used();
+    Picture.RleSize = Rle.Size();
     Picture.Image = TPlanarImage{Width, Lumps * LumpHeight, Planes, Picture.Planar};
     return true;
 }

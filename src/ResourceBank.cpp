@@ -47,12 +47,11 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
         const std::size_t Start = std::min<std::size_t>(Offsets[At], Images.size());
         TUnpackedPicture Picture;
         std::string Problem;
-        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Out.Budget, Picture, Problem)) {
-            Out.Problem(Name + ": " + Problem + ", not written");
+        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Out, Picture, Problem)) {
+            Out.Problem(Name, Problem + ", not written");
             continue;
         }
-        Out.Budget -= Picture.Planar.size();
-        const TPlanarImage& Image = Picture.Image;
+            const TPlanarImage& Image = Picture.Image;
         Out.Details.push_back("  images/" + Name.substr(Name.rfind('/') + 1) + " " + std::to_string(Image.BytesPerRow * 8) + "x" +
                               std::to_string(Image.Height) + ", " + std::to_string(Image.Depth) + " planes");
         if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
@@ -87,7 +86,7 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
         const std::string_view Rest = Programs.substr(Start, End - Start);
         const void* Zero = std::memchr(Rest.data(), 0, Rest.size());
         const std::string_view Source = Rest.substr(0, Zero ? static_cast<const char*>(Zero) - Rest.data() : Rest.size());
-        if (!Out.Spend(Source.size(), Name))
+        if (!Out.Spend(Source.size()))
             continue;
         Out.Add(Name, FileText(Source, Out.Utf8));
         Out.Details.push_back("  programs/" + std::to_string(At + 1) + ".txt " + std::to_string(Source.size()) + " bytes");
@@ -102,6 +101,8 @@ void ExportResource(const TBank& Bank, TBankOutput& Out)
     const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
     TBankReader Reader(Data);
     const uint32_t Sections = Reader.Word();
+    if (Sections > ProgramsSection + 1)
+        Out.Problem(std::to_string(Sections) + " sections, of which the first 3 are known");
     if (const std::string_view Images = Section(Data, Sections, ImagesSection, Out); !Images.empty())
         ExportImages(Images, Out);
     if (const std::string_view Messages = Section(Data, Sections, MessagesSection, Out); !Messages.empty())

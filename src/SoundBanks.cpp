@@ -10,14 +10,14 @@ std::string_view TakeSound(std::string_view Data, uint64_t Offset, uint64_t Leng
     TBankReader Reader(Data, static_cast<std::size_t>(std::min<uint64_t>(Offset, Data.size())));
     const std::string_view Sound = Offset > Data.size() ? std::string_view() : Reader.Take(Length);
     if (Sound.size() < Length)
-        Out.Problem(Name + ": cut short, " + std::to_string(Length - Sound.size()) + " bytes missing");
+        Out.Problem(Name, "cut short, " + std::to_string(Length - Sound.size()) + " bytes missing");
     return Sound;
 }
 
 // Name as a WAV of the sound, and its index line.
 void AddSound(const std::string& Name, uint32_t Rate, std::string_view Sound, const std::string& Note, TBankOutput& Out)
 {
-    if (!Out.Spend(Sound.size(), Name))
+    if (!Out.Spend(Sound.size()))
         return;
     Out.Add(Name, EncodeWav(Rate, Sound));
     Out.Details.push_back("  " + Name.substr(Out.Prefix.size() + 1) + " " + std::to_string(Rate) + " Hz" + Note + ", " +
@@ -42,7 +42,7 @@ void ExportSamples(const TBank& Bank, TBankOutput& Out)
         const uint32_t Length = Sample.Long();
         const std::string Name = Out.Prefix + "/" + NumberedName(At + 1, Digits, NameBytes) + ".wav";
         if (Sample.Short || Offsets[At] > Data.size()) {
-            Out.Problem(Name + ": no sample header, not written");
+            Out.Problem(Name, "no sample header, not written");
             continue;
         }
         AddSound(Name, Rate, TakeSound(Data, Sample.Offset(), Length, Name, Out), "", Out);
@@ -55,7 +55,11 @@ void ExportMusic(const TBank& Bank, TBankOutput& Out)
     const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
     TBankReader Header(Data);
     const uint32_t TableAt = Header.Long();
-    TBankReader Table(Data, std::min<std::size_t>(TableAt, Data.size()));
+    if (TableAt > Data.size()) {
+        Out.Problem("instrument table past the bank's end");
+        return;
+    }
+    TBankReader Table(Data, TableAt);
     const uint32_t Count = Table.Word();
     constexpr std::size_t EntrySize = 32;
     const unsigned Digits = NumberDigits(Count, 2);
