@@ -262,6 +262,25 @@ TEST(Banks, ABankCutShortIsWrittenAsFarAsItGoesAndSaysWhatIsMissing)
     EXPECT_NE(Files["index.txt"].find(", cut short\r\n"), std::string::npos);
 }
 
+TEST(Banks, ASpriteBankCutShortSaysHowMuchIsMissingOrTheLeastOfIt)
+{
+    const std::string Bank = ImageBank({{1, 1, 1, 0, 0, Bytes({0xF0, 0x0F})}, {1, 2, 1, 0, 0, Bytes({1, 2, 3, 4})}}, Colours);
+    const struct {
+        std::size_t Kept;
+        std::string Message;
+    } Cases[] = {
+        {Bank.size() - 64 - 3, "1-sprites: cut short, 67 bytes missing\n"},     // in the last image's planes
+        {6 + 12 + 4, "1-sprites: cut short, at least 70 bytes missing\n"},      // in the last image's header
+        {Bank.size() - 1, "1-sprites: cut short, 1 bytes missing\n"},           // in the palette
+    };
+    for (const auto& Case : Cases) {
+        const TBankExport Export = ExportBanks(Bank.substr(0, Case.Kept), false);
+        EXPECT_EQ(AllMessages(Export), Case.Message) << Case.Kept;
+        EXPECT_EQ(FilesOf(Export)["1-sprites.abk"], Bank.substr(0, Case.Kept));
+        EXPECT_EQ(FilesOf(Export).count("1-sprites/001.png"), 1u) << "the whole first image is written";
+    }
+}
+
 TEST(Banks, WhatIsNoBankListIsSaidAndWritesNothing)
 {
     const struct {
