@@ -23,6 +23,10 @@ uint64_t ImageBankSize(std::string_view Bytes, bool& Exact)
     for (uint32_t Image = 0; Image < Count; ++Image) {
         const uint64_t Width = Reader.Word(), Height = Reader.Word(), Depth = Reader.Word();
         Reader.Skip(4);
+        if (Reader.Short) {
+            Exact = false;
+            return Size + uint64_t(Count - Image) * 10;
+        }
         const uint64_t Data = Width * 2 * Height * Depth;
         Reader.Skip(Data);
         Size += 10 + Data;

@@ -1,5 +1,6 @@
 #include "AmigaImages.h"
 #include "BankKinds.h"
+#include "LineText.h"
 #include "PackedPicture.h"
 
 #include <cstring>
@@ -74,6 +75,15 @@ void ExportMessages(std::string_view Messages, TBankOutput& Out)
     Out.Written.push_back(std::to_string(Count) + " messages in " + Out.Prefix + "/messages.txt");
 }
 
+// The name some banks keep before a program: 16 characters and "JBB.".
+std::string ProgramName(std::string_view Programs, uint32_t Offset, bool Utf8)
+{
+    constexpr std::size_t NameSize = 16, BlockSize = 20;
+    if (Offset < BlockSize || Offset > Programs.size() || Programs.substr(Offset - 4, 4) != "JBB.")
+        return "";
+    return " (" + FileText(Trimmed(Programs.substr(Offset - BlockSize, NameSize)), Utf8) + ")";
+}
+
 void ExportPrograms(std::string_view Programs, TBankOutput& Out)
 {
     TBankReader Reader(Programs);
@@ -89,7 +99,8 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
         if (!Out.Spend(Source.size()))
             continue;
         Out.Add(Name, FileText(Source, Out.Utf8));
-        Out.Details.push_back("  programs/" + std::to_string(At + 1) + ".txt " + std::to_string(Source.size()) + " bytes");
+        Out.Details.push_back("  programs/" + std::to_string(At + 1) + ".txt " + std::to_string(Source.size()) + " bytes" +
+                              ProgramName(Programs, Offsets[At], Out.Utf8));
     }
     Out.Written.push_back(std::to_string(Offsets.size()) + " programs in " + Out.Prefix + "/programs/");
 }

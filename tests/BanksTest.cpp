@@ -212,7 +212,7 @@ std::string ResourceData()
     const std::string Head = Word(1) + Long(0) + Word(4) + Word(0x2200) + Palette(Colours) + Path + Word(9) + Word(0xABCD);
     std::string Images = Head.substr(0, 2) + Long(static_cast<int32_t>(Head.size())) + Head.substr(6) + Image;
     const std::string Messages = Word(5) + "Hello" + Word(4) + "caf\xE9" + Word(0) + Word(0x00FF);
-    const std::string Programs = Word(1) + Long(6) + Word(0x0010) + std::string("SI 1;\0", 6);
+    const std::string Programs = Word(1) + Long(26) + "Main dialog     JBB." + Word(0x0010) + std::string("SI 1;\0", 6);
     const uint32_t At0 = 2 + 8 * 3;
     return Word(3) + Long(At0) + Long(static_cast<int32_t>(At0 + Images.size())) + Long(static_cast<int32_t>(At0 + Images.size() + Messages.size())) +
            Long(static_cast<int32_t>(Images.size())) + Long(static_cast<int32_t>(Messages.size())) + Long(static_cast<int32_t>(Programs.size())) + Images +
@@ -233,6 +233,7 @@ TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
         EXPECT_EQ(Png.Palette.substr(3, 3), Bytes({0xFF, 0, 0}));
         EXPECT_EQ(Files["16-resource/messages.txt"], Utf8 ? "Hello\r\ncaf\xC3\xA9\r\n\r\n" : "Hello\r\ncaf\xE9\r\n\r\n");
         EXPECT_EQ(Files["16-resource/programs/1.txt"], "SI 1;");
+        EXPECT_NE(Files["index.txt"].find("\r\n  programs/1.txt 5 bytes (Main dialog)\r\n"), std::string::npos) << Files["index.txt"];
     }
 }
 
@@ -260,6 +261,25 @@ TEST(Banks, ABankCutShortIsWrittenAsFarAsItGoesAndSaysWhatIsMissing)
     EXPECT_EQ(ReadWav(Files["5-samples/01-boom.wav"]).Samples, std::string(30, '\x11'));
     EXPECT_EQ(AllMessages(Export), "5-samples: cut short, 10 bytes missing\n5-samples/01-boom.wav: cut short, 10 bytes missing\n");
     EXPECT_NE(Files["index.txt"].find(", cut short\r\n"), std::string::npos);
+}
+
+TEST(Banks, ASpriteBankCutShortSaysHowMuchIsMissingOrTheLeastOfIt)
+{
+    const std::string Bank = ImageBank({{1, 1, 1, 0, 0, Bytes({0xF0, 0x0F})}, {1, 2, 1, 0, 0, Bytes({1, 2, 3, 4})}}, Colours);
+    const struct {
+        std::size_t Kept;
+        std::string Message;
+    } Cases[] = {
+        {Bank.size() - 64 - 3, "1-sprites: cut short, 67 bytes missing\n"},     // in the last image's planes
+        {6 + 12 + 4, "1-sprites: cut short, at least 70 bytes missing\n"},      // in the last image's header
+        {Bank.size() - 1, "1-sprites: cut short, 1 bytes missing\n"},           // in the palette
+    };
+    for (const auto& Case : Cases) {
+        const TBankExport Export = ExportBanks(Bank.substr(0, Case.Kept), false);
+        EXPECT_EQ(AllMessages(Export), Case.Message) << Case.Kept;
+        EXPECT_EQ(FilesOf(Export)["1-sprites.abk"], Bank.substr(0, Case.Kept));
+        EXPECT_EQ(FilesOf(Export).count("1-sprites/001.png"), 1u) << "the whole first image is written";
+    }
 }
 
 TEST(Banks, WhatIsNoBankListIsSaidAndWritesNothing)
