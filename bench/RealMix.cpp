@@ -7,15 +7,14 @@
 // Files whose header is not an AMOS source are skipped; so is the rest of a
 // file from a record that would run past its stated source length.
 #include "AmosBytes.h"
+#include "CorpusFiles.h"
 #include "SourceRecords.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,17 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace SourceRecords;
-
-constexpr std::size_t MinimumHeaderText = 12;
-
-// The header text runs to the first zero byte; a source's begins with "AMOS" and is 12 bytes or more.
-bool IsSource(const std::string& Bytes)
-{
-    if (Bytes.size() < HeaderBytes || Bytes.compare(0, 4, "AMOS") != 0)
-        return false;
-    const std::size_t Zero = Bytes.find('\0');
-    return std::min(Zero, HeaderTextBytes) >= MinimumHeaderText;
-}
 
 // The whole line records of one file's tokenised source, one after the other.
 std::string LineRecords(const std::string& Bytes)
@@ -50,25 +38,12 @@ std::string LineRecords(const std::string& Bytes)
     return Bytes.substr(HeaderBytes, At - HeaderBytes);
 }
 
-std::string ReadAll(const fs::path& Path)
-{
-    std::ifstream File(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> Programs(const fs::path& Directory)
 {
-    std::vector<fs::path> Paths;
-    for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Directory))
-        if (Entry.is_regular_file())
-            Paths.push_back(Entry.path());
-    std::sort(Paths.begin(), Paths.end());
     std::vector<std::string> Records;
-    for (const fs::path& Path : Paths) {
-        const std::string Bytes = ReadAll(Path);
-        if (IsSource(Bytes) && !LineRecords(Bytes).empty())
+    for (const std::string& Bytes : CorpusFiles::SortedFiles(Directory))
+        if (CorpusFiles::IsSource(Bytes) && !LineRecords(Bytes).empty())
             Records.push_back(LineRecords(Bytes));
-    }
     if (Records.empty())
         throw std::runtime_error("no AMOS sources under " + Directory.string());
     return Records;

@@ -1,7 +1,10 @@
 // Writes the seed corpus of each fuzz target into the folder it is given:
-// conversion/, tokentable/, commandline/, libraries/ and naming/, built from the test
-// fixtures.
+// conversion/, tokentable/, commandline/, libraries/, naming/ and banks/, built from
+// the test fixtures; given a folder of real programs as well, each bank of
+// theirs joins banks/ as a loose bank file.
 #include "AmosBytes.h"
+#include "BankBytes.h"
+#include "BankReader.h"
 #include "TempFolder.h"
 #include "SampleSources.h"
 
@@ -88,6 +91,35 @@ std::vector<std::string> NamingSeeds()
     return Seeds;
 }
 
+// A bank of each kind with a layout, alone, in a program and in a list.
+std::vector<std::string> BankSeeds(const std::filesystem::path& Programs)
+{
+    const std::vector<uint16_t> Colours = {0x000, 0xF00, 0x0F0, 0x00F};
+    const std::string Sprites = ImageBank({{1, 2, 2, 3, 4, std::string(8, '\x5A')}, {}}, Colours);
+    const std::string Picture = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x1200, 2, Colours, PackedPicture(2, 1, 4, 2, std::string(16, '\x3C'))));
+    const std::string Ham = MemoryBank(6, 1, "Pac.Pic.", PictureBankData(0x6A00, 6, Colours, PackedPicture(1, 1, 1, 6, "abcdef")));
+    const std::string Sample = std::string("boom    ", 8) + Word(8000) + Long(4) + Bytes({1, 2, 3, 4});
+    const std::string Samples = MemoryBank(7, 0, "Samples ", Word(1) + Long(6) + Sample);
+    const std::string Instruments = Word(1) + Long(34) + Long(0) + Word(2) + Word(2) + Word(64) + Word(2) + std::string(16, 'b') + Bytes({1, 2, 3, 4});
+    const std::string Music = MemoryBank(3, 0, "Music   ", Long(0x10) + Long(0x10 + 38) + Long(0) + Long(0) + Instruments);
+    const std::string Messages = Word(5) + "Hello" + Word(0x00FF);
+    const std::string Resource = MemoryBank(16, 1, "Resource", Word(2) + Long(0) + Long(18) + Long(0) + Long(9) + Messages);
+    std::vector<std::string> Seeds = {Sprites, Picture, Ham, Samples, Music, Resource, ProgramWithBanks({Sprites, Picture, Samples}),
+                                      BankList({Music, Resource, Ham})};
+    std::error_code Missing;
+    if (Programs.empty() || !std::filesystem::is_directory(Programs, Missing))
+        return Seeds;
+    for (const std::filesystem::directory_entry& Entry : std::filesystem::recursive_directory_iterator(Programs)) {
+        if (!Entry.is_regular_file())
+            continue;
+        const std::string Program = ReadBytes(Entry.path());
+        std::vector<std::string> Ignored;
+        for (const TBank& Bank : ReadBanks(Program, Ignored))
+            Seeds.emplace_back(Bank.Bytes);
+    }
+    return Seeds;
+}
+
 void WriteSeeds(const std::filesystem::path& Folder, const std::vector<std::string>& Seeds)
 {
     std::filesystem::create_directories(Folder);
@@ -99,8 +131,8 @@ void WriteSeeds(const std::filesystem::path& Folder, const std::vector<std::stri
 
 int main(int ArgC, char** ArgV)
 {
-    if (ArgC != 2) {
-        std::fprintf(stderr, "Usage: FuzzSeeds <folder>\n");
+    if (ArgC != 2 && ArgC != 3) {
+        std::fprintf(stderr, "Usage: FuzzSeeds <folder> [<folder of programs>]\n");
         return 2;
     }
     const std::filesystem::path Folder = ArgV[1];
@@ -109,5 +141,6 @@ int main(int ArgC, char** ArgV)
     WriteSeeds(Folder / "commandline", CommandLineSeeds());
     WriteSeeds(Folder / "libraries", LibrarySeeds());
     WriteSeeds(Folder / "naming", NamingSeeds());
+    WriteSeeds(Folder / "banks", BankSeeds(ArgC == 3 ? ArgV[2] : ""));
     return 0;
 }

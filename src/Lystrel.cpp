@@ -1,6 +1,7 @@
 #include "Lystrel.h"
 
 #include "AMOSHandler.h"
+#include "BankOutput.h"
 #include "CLParser.h"
 #include "FileUtils.h"
 #include "ListingSinks.h"
@@ -237,8 +238,16 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     }
     if (Run.Several)
         Run.Messages << "Processing: " << Input << '\n';
+    const TBankOptions BankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
+    // A loose bank file has banks and no listing.
+    if (Run.Banks && IsBankFile(Input)) {
+        WriteBanks(Input, BankOptions, Run.Messages);
+        return true;
+    }
     const bool Done = Run.ListingOnly ? ShowListing(Run, Input)
                                       : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : ListingName(Input), Run.Utf8, Run.Messages);
+    if (Done && Run.Banks)
+        WriteBanks(Input, BankOptions, Run.Messages);
     if (Done && Run.Strict) {
         if (const int64_t Missing = Run.Handler.MissingSourceBytes())
             Run.Problems << "lystrel: " << Input << ": cut short, " << Missing

@@ -165,6 +165,10 @@ TSystemError ReleaseFileSpace(TFileHandle File, std::size_t Size);
 
 void RemoveFile(const std::string& Name);
 
+// Makes the folder Name (its parent must exist); an existing folder is no
+// error, and 0 is given for it.
+TSystemError MakeDirectory(const std::string& Name);
+
 // Memory for a table of Size bytes that is filled once and then read at
 // random, given back by FreeTablePages: where the system has large pages, in
 // them, so that filling it takes one fault rather than one for each small

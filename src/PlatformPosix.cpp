@@ -443,6 +443,15 @@ void RemoveFile(const std::string& Name)
     ::unlink(Name.c_str());
 }
 
+TSystemError MakeDirectory(const std::string& Name)
+{
+    if (::mkdir(NativePath(Name).c_str(), 0777) == 0)
+        return 0;
+    const TSystemError Error = errno;
+    struct stat Info;
+    return Error == EEXIST && ::stat(NativePath(Name).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) ? 0 : Error;
+}
+
 // Linux's large pages are asked for with madvise, on memory aligned to them.
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
 void* AllocateTablePages(std::size_t Size)

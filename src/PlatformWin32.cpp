@@ -353,6 +353,15 @@ void RemoveFile(const std::string& Name)
     ::DeleteFileA(Name.c_str());
 }
 
+TSystemError MakeDirectory(const std::string& Name)
+{
+    if (::CreateDirectoryA(NativePath(Name).c_str(), nullptr))
+        return 0;
+    const TSystemError Error = ::GetLastError();
+    const DWORD Attributes = ::GetFileAttributesA(NativePath(Name).c_str());
+    return Error == ERROR_ALREADY_EXISTS && Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : Error;
+}
+
 // Large pages on Windows need a privilege that users are not given.
 void* AllocateTablePages(std::size_t Size)
 {

@@ -4,11 +4,14 @@ chromedriver by Debian's python3-selenium.
 
 RunTest compares the page's run() with the Linux build on the same command
 lines and files: exit status, standard output, standard error and every file
-of the folder afterwards. PageTest uses the page's own controls as a person
-would. A group that has nothing to work on exits with status 77 (skipped).
+of the folder afterwards, byte for byte, but for PNGs: the page compresses
+with another deflate, so theirs must hold the same chunks and, inflated, the
+same pixels. PageTest uses the page's own controls as a person would. A group
+that has nothing to work on exits with status 77 (skipped).
 
     BrowserTest.py --page build-web/lystrel.html --native build/lystrel
-                   --example examples/hello.amos [--corpus DIR] RunTest|PageTest
+                   --example examples/hello.amos --banks-example examples/banks.amos
+                   [--corpus DIR] RunTest|PageTest
 """
 import argparse
 import base64
@@ -19,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -47,6 +51,9 @@ SWITCH_SETS = [
     ['/p', '/r', '/l', '/v'],
     ['/p', '/t=' + TABLE],
     ['/o', '/p'],
+    ['/x'],
+    ['/x', '/v', '/u'],
+    ['/o', '/x'],
 ]
 
 options = None
@@ -80,6 +87,34 @@ def amos_file(lines):
 def amos_program(lines):
     """An AMOS program of lines that each print one string (bytes)."""
     return amos_file([struct.pack('>HHBB', 0x0476, 0x0026, 0, len(text)) + text + b'\0' * (len(text) % 2) for text in lines])
+
+
+PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'
+
+
+def png_chunks(data):
+    """A PNG's chunks as (type, data), each one's CRC checked."""
+    assert data.startswith(PNG_SIGNATURE), 'no PNG signature'
+    chunks, at = [], len(PNG_SIGNATURE)
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        assert len(body) == length, 'a %s chunk cut short' % kind
+        assert struct.unpack('>I', data[at + 8 + length:at + 12 + length])[0] == zlib.crc32(kind + body), 'bad CRC in ' + repr(kind)
+        chunks.append((kind, body))
+        at += 12 + length
+    return chunks
+
+
+def png_image(data):
+    """What a PNG shows, whichever deflate made it: its other chunks and its image data inflated."""
+    chunks = png_chunks(data)
+    return ([chunk for chunk in chunks if chunk[0] != b'IDAT'],
+            zlib.decompress(b''.join(body for kind, body in chunks if kind == b'IDAT')))
+
+
+def comparable(name, data):
+    return png_image(data) if name.endswith('.png') else data
 
 
 def quoted(word):
@@ -196,7 +231,7 @@ class RunTest(unittest.TestCase):
                 self.assertEqual(got['stderr'], expected['stderr'])
                 self.assertEqual(sorted(got['files']), sorted(expected['files']))
                 for name in expected['files']:
-                    self.assertEqual(got['files'][name], expected['files'][name], name)
+                    self.assertEqual(comparable(name, got['files'][name]), comparable(name, expected['files'][name]), name)
 
     def test_small_cases(self):
         example = pathlib.Path(options.example).read_bytes()
@@ -227,6 +262,19 @@ class RunTest(unittest.TestCase):
                                'games/d.amos': b'AMOS'}),
             (['/o', 'cut.amos'], {'cut.amos': example[:100]}),
             (['/u', '--', '-dash.amos'], {'-dash.amos': example}),
+        ])
+
+    def test_the_banks_example_and_its_loose_banks(self):
+        example = pathlib.Path(options.banks_example).read_bytes()
+        written = run_native(['/x', 'banks.amos'], {'banks.amos': example})['files']
+        self.assertIn('banks.banks/1-sprites/sheet.png', written)
+        self.assertIn('banks.banks/5-samples/01-ping.wav', written)
+        loose = {name.split('/')[-1]: data for name, data in written.items() if name.endswith('.abk')}
+        self.assertEqual(len(loose), 3)
+        self.assertSameRuns([
+            (['/x', 'banks.amos'], {'banks.amos': example}),
+            (['/x', '/v', '/o', 'banks.amos'], {'banks.amos': example}),
+            (['/x', '*.abk'], loose),
         ])
 
     def corpus(self):
@@ -308,13 +356,16 @@ class PageTest(unittest.TestCase):
         self.assertTrue(driver.find_element(By.CSS_SELECTOR, '#results .verdict').text.startswith('Not converted'))
         self.assertEqual(driver.find_element(By.ID, 'status').text, 'Converted 0 of 1 program; 1 gave no listing.')
 
+    def untick_all(self):
+        for ticked in browser.driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
+            if ticked.is_selected():
+                ticked.click()
+
     def shown_without_and_with(self, box, switch, name, program_bytes):
         """The listing of one program as the page shows it, with the option
         box off and then on (the other boxes off)."""
         driver = browser.driver
-        for ticked in driver.find_elements(By.CSS_SELECTOR, 'input[data-switch]'):
-            if ticked.is_selected():
-                ticked.click()
+        self.untick_all()
         shown = {}
         with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
             program = pathlib.Path(folder) / name
@@ -370,6 +421,45 @@ class PageTest(unittest.TestCase):
                          ['<Unreadable Procedure Body>'])
         self.assertNotIn('Unreadable', [span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.keyword')])
         driver.find_element(By.ID, 'naming').click()
+    def test_banks_show_as_images_players_and_downloads(self):
+        example = pathlib.Path(options.banks_example).resolve()
+        written = run_native(['/x', example.name], {example.name: example.read_bytes()})['files']
+        banks = {name: data for name, data in written.items() if '.banks/' in name}
+        driver = browser.driver
+        self.untick_all()
+        driver.find_element(By.ID, 'banks').click()
+        choose(driver, example)
+        wait = WebDriverWait(driver, 60)
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '#results .banks figure'))
+        view = driver.find_element(By.CSS_SELECTOR, '#results .banks')
+
+        # Every file of the folder can be downloaded; each image is shown at its size, each sample can be played.
+        links = view.find_elements(By.CSS_SELECTOR, 'a.download')
+        self.assertEqual(sorted(link.get_attribute('download') for link in links),
+                         sorted(name.split('/')[-1] for name in banks))
+        images = [name for name in sorted(banks) if name.endswith('.png')]
+        shown = view.find_elements(By.TAG_NAME, 'img')
+        self.assertEqual([image.get_attribute('alt') for image in shown], images)
+        wait.until(lambda d: all(d.execute_script('return arguments[0].complete', image) for image in shown))
+        for name, image in zip(images, shown):
+            width, height = struct.unpack('>II', png_chunks(banks[name])[0][1][:8])
+            self.assertEqual(driver.execute_script('return [arguments[0].naturalWidth, arguments[0].naturalHeight]', image),
+                             [width, height], name)
+        players = view.find_elements(By.TAG_NAME, 'audio')
+        self.assertEqual(len(players), sum(name.endswith('.wav') for name in banks))
+        wait.until(lambda d: all(d.execute_script('return arguments[0].readyState', p) >= 1 for p in players))
+        # The ping: 3,308 samples at 11,025 Hz.
+        self.assertAlmostEqual(driver.execute_script('return arguments[0].duration', players[0]), 3308 / 11025, places=3)
+        self.assertIn('hot spot 8,8', view.find_element(By.CSS_SELECTOR, '.text pre').text)
+
+        # The sheet downloaded shows the command line's pixels.
+        sheet = next(link for link in links if link.get_attribute('download') == 'sheet.png')
+        sheet.click()
+        saved = browser.downloads / 'sheet.png'
+        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        self.assertEqual(png_image(saved.read_bytes()), png_image(banks['banks.banks/1-sprites/sheet.png']))
+        driver.find_element(By.ID, 'banks').click()
+
 
 def main():
     global options
@@ -377,6 +467,7 @@ def main():
     parser.add_argument('--page', required=True)
     parser.add_argument('--native', required=True)
     parser.add_argument('--example', required=True)
+    parser.add_argument('--banks-example', required=True)
     parser.add_argument('--corpus')
     parser.add_argument('group', choices=['RunTest', 'PageTest'])
     options = parser.parse_args()

@@ -1,0 +1,49 @@
+#pragma once
+// Amiga bitmaps as the screen shows them: planar images to colour numbers,
+// the 12-bit palette to RGB, extra half-brite and hold-and-modify.
+#include "BankReader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Palette words 0x0RGB, 4 bits a channel.
+using TPaletteWords = std::vector<uint16_t>;
+
+// A screen's mode word: its hold-and-modify and high-resolution bits.
+constexpr uint32_t HamMode = 0x0800;
+constexpr uint32_t HiresMode = 0x8000;
+
+// The banks store 32 colours.
+constexpr unsigned StoredColours = 32;
+
+// The StoredColours words at Reader; those the data lacks are black.
+TPaletteWords ReadPalette(TBankReader& Reader);
+
+// A bitmap stored plane by plane: all rows of plane 0, then plane 1, and so
+// on; the top bit of each byte is the leftmost pixel.
+struct TPlanarImage {
+    uint32_t BytesPerRow = 0;
+    uint32_t Height = 0;
+    uint32_t Depth = 0;
+    std::string_view Planes;
+};
+
+// The most planes a PNG's colour numbers hold.
+constexpr uint32_t MaxDepth = 8;
+
+// One byte a pixel, the colour number with bit p from plane p; bytes Planes
+// lacks read as 0. Depth is at most MaxDepth.
+std::string ChunkyPixels(const TPlanarImage& Image);
+
+// The RGB triples of a PNG palette for a screen of Depth planes (at most
+// MaxDepth): 2^Depth colours, where with 6 planes colours 32 to 63 are 0 to
+// 31 at half brightness (extra half-brite), and colours past the stored ones
+// are black.
+std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth);
+
+// The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth. With
+// Ham and 6 or 8 planes, hold-and-modify in RGB; otherwise indexed with
+// PngPalette's colours, keeping the colour numbers.
+std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear);

@@ -1,0 +1,143 @@
+#include "BankFiles.h"
+#include "BankKinds.h"
+#include "ListingSinks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// index.txt: a line a bank, each item of it indented below, lines ended as the listing's are.
+const char* const IndexHead = "Banks: number, kind, size in bytes, flags (- for none): the files written\r\n";
+
+// What a bank is called in its files' names.
+std::string KindName(const TBank& Bank)
+{
+    static const std::pair<const char*, const char*> Known[] = {
+        {"AmSp", "sprites"}, {"AmIc", "icons"}, {"Pac.Pic.", "picture"}, {"Samples ", "samples"},
+        {"Music   ", "music"}, {"Resource", "resource"},
+    };
+    for (const auto& Entry : Known)
+        if (Bank.Name == Entry.first)
+            return Entry.second;
+    std::string Kind;
+    for (char C : Bank.Name)
+        if (std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == '_')
+            Kind += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    return Kind.empty() ? "bank" : Kind;
+}
+
+// The decoder of the bank's kind; null for kinds written only as themselves.
+void (*Decoder(const TBank& Bank))(const TBank&, TBankOutput&)
+{
+    if (Bank.Name == "AmSp" || Bank.Name == "AmIc")
+        return ExportImageBank;
+    if (Bank.Name == "Pac.Pic.")
+        return ExportPackedPicture;
+    if (Bank.Name == "Samples ")
+        return ExportSamples;
+    if (Bank.Name == "Music   ")
+        return ExportMusic;
+    if (Bank.Name == "Resource")
+        return ExportResource;
+    return nullptr;
+}
+
+// The prefixes given so far, and how often each "N-kind" came.
+struct TPrefixes {
+    std::set<std::string> Taken;
+    std::map<std::string, unsigned> Seen;
+};
+
+// "N-kind", or, where a file repeats a bank's number and kind, "N-kind-2"
+// and on (past any name a bank of its own took).
+std::string UniquePrefix(const TBank& Bank, TPrefixes& Prefixes)
+{
+    const std::string Base = std::to_string(Bank.Number) + "-" + KindName(Bank);
+    unsigned& Again = Prefixes.Seen[Base];
+    std::string Prefix = Base;
+    while (!Prefixes.Taken.insert(Prefix).second) {
+        Again = std::max(Again + 1, 2u);
+        Prefix = Base + "-" + std::to_string(Again);
+    }
+    return Prefix;
+}
+
+std::string IndexLine(const TBank& Bank, const TBankOutput& Out)
+{
+    std::string Line = std::to_string(Bank.Number) + " " + KindName(Bank) + " " + std::to_string(Bank.Bytes.size()) + " bytes, flags " +
+                       (Bank.Flags < 0 ? std::string("-") : std::to_string(Bank.Flags)) + ": " + Out.Prefix + ".abk";
+    for (const std::string& Part : Out.Written)
+        Line += ", " + Part;
+    if (Bank.Missing > 0)
+        Line += ", cut short";
+    return Line;
+}
+
+// Adds the bank's files and index lines; gives its own line.
+std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
+{
+    if (Bank.Missing > 0)
+        Out.Problem(std::string("cut short, ") + (Bank.MissingExact ? "" : "at least ") + std::to_string(Bank.Missing) + " bytes missing");
+    Out.Add(Out.Prefix + ".abk", std::string(Bank.Bytes));
+    if (auto Decode = Decoder(Bank))
+        Decode(Bank, Out);
+    if (Out.OverBudget > 0)
+        Out.Problem(std::to_string(Out.OverBudget) + " items past what the bank's size allows to decode, not written");
+    const std::string Line = IndexLine(Bank, Out);
+    Index += Line + "\r\n";
+    for (const std::string& Detail : Out.Details)
+        Index += Detail + "\r\n";
+    return Line;
+}
+
+} // namespace
+
+std::string NumberedName(unsigned Number, unsigned Digits, std::string_view FromFile)
+{
+    std::string Name = std::to_string(Number);
+    Name.insert(0, Digits > Name.size() ? Digits - Name.size() : 0, '0');
+    std::string Kept;
+    for (char C : FromFile)
+        if (std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == '_')
+            Kept += C;
+    return Kept.empty() ? Name : Name + "-" + Kept;
+}
+
+unsigned NumberDigits(uint64_t Count, unsigned Least)
+{
+    return std::max<unsigned>(Least, static_cast<unsigned>(std::to_string(Count).size()));
+}
+
+std::string FileText(std::string_view Bytes, bool Utf8)
+{
+    if (!Utf8)
+        return std::string(Bytes);
+    std::ostringstream Text;
+    ShowUtf8(Text, Bytes);
+    return Text.str();
+}
+
+TBankExport ExportBanks(std::string_view FileBytes, bool Utf8)
+{
+    TBankExport Export;
+    const std::vector<TBank> Banks = ReadBanks(FileBytes, Export.Messages);
+    if (Banks.empty())
+        return Export;
+    std::string Index = IndexHead;
+    TPrefixes Prefixes;
+    for (const TBank& Bank : Banks) {
+        TBankOutput Out;
+        Out.Prefix = UniquePrefix(Bank, Prefixes);
+        Out.Utf8 = Utf8;
+        Out.Files = &Export.Files;
+        Out.Messages = &Export.Messages;
+        Out.Budget = BudgetBase + BudgetPerByte * Bank.Bytes.size();
+        Export.Banks.push_back(ExportBank(Bank, Out, Index));
+    }
+    Export.Files.push_back(TBankFile{"index.txt", Index});
+    return Export;
+}

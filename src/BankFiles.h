@@ -1,0 +1,30 @@
+#pragma once
+// A program's memory banks as the files people open: each bank as itself
+// (.abk), its images as PNG, its sounds as WAV, its texts as text, and an
+// index of them all. Pure: the files are given back, the driver writes them.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One file of a program's banks folder.
+struct TBankFile {
+    // Relative to the banks folder, '/'-separated: "1-sprites/001.png".
+    std::string Name;
+    std::string Bytes;
+};
+
+struct TBankExport {
+    // Every file to write, "index.txt" among them; empty when there are no banks.
+    std::vector<TBankFile> Files;
+    // What went wrong: banks cut short, sizes past the data, unknown layouts.
+    std::vector<std::string> Messages;
+    // One line a bank, as index.txt has it, for the verbose report.
+    std::vector<std::string> Banks;
+};
+
+// The banks of FileBytes: a whole program (header, source, "AmBs" and its
+// banks), a loose bank (starting "AmSp", "AmIc" or "AmBk") or several
+// ("AmBs", a count, the banks). Texts are in UTF-8 when Utf8 is set, else
+// as the file holds them. Never throws on what the file holds: a size past
+// its end is a message, and nothing is read outside it.
+TBankExport ExportBanks(std::string_view FileBytes, bool Utf8);

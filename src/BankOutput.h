@@ -1,0 +1,26 @@
+#pragma once
+// The banks switch's step for one input: its banks written into a folder
+// beside it.
+#include <ostream>
+#include <string>
+
+struct TBankOptions {
+    // Texts in UTF-8, as the listing under the same switch.
+    bool Utf8 = false;
+    // A line a bank on the messages.
+    bool Verbose = false;
+};
+
+// The folder of InputName's banks: its extension replaced by ".banks"
+// (appended when it has none): "game.amos" -> "game.banks".
+std::string BanksFolderName(const std::string& InputName);
+
+// True when InputName starts as a loose bank file does ("AmBs", "AmSp",
+// "AmIc" or "AmBk"): it has banks and no listing.
+bool IsBankFile(const std::string& InputName);
+
+// Writes the banks of InputName, a program or a bank file, into its banks
+// folder, each file whole or not at all; an input without banks writes
+// nothing. What went wrong with the banks goes to Messages; a file that
+// cannot be written ends the run (TRunError).
+void WriteBanks(const std::string& InputName, const TBankOptions& Options, std::ostream& Messages);

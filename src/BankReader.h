@@ -1,0 +1,58 @@
+#pragma once
+// The banks of a file found and bounded: where each starts, what kind it
+// is, and how many of the bytes it claims are really there. And the checked
+// reader every bank decoder reads with.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads big-endian values from Bytes at an offset that only moves forward.
+// A value not wholly inside reads as 0 and sets Short; the offset then
+// stands at the end, so that nothing after it is read either.
+class TBankReader {
+public:
+    explicit TBankReader(std::string_view Bytes, std::size_t At = 0) : Bytes(Bytes), At(At < Bytes.size() ? At : Bytes.size()) {}
+    uint32_t Word();
+    uint32_t Long();
+    // Up to Count bytes: fewer, and Short set, where the data ends first.
+    std::string_view Take(uint64_t Count);
+    void Skip(uint64_t Count) { Take(Count); }
+    std::size_t Offset() const { return At; }
+    std::size_t Left() const { return Bytes.size() - At; }
+    bool Short = false;
+
+private:
+    std::string_view Bytes;
+    std::size_t At;
+};
+
+// Count u32 offsets from Reader, as many of them as the data holds.
+std::vector<uint32_t> ReadOffsets(TBankReader& Reader, uint32_t Count);
+
+// One bank of a file.
+struct TBank {
+    // Sprites are bank 1 and icons bank 2, which their banks do not store.
+    unsigned Number = 0;
+    // "AmSp", "AmIc" or the AmBk's 8-character name, as the file has it.
+    std::string Name;
+    // The AmBk's flags word; -1 for sprites and icons, which have none.
+    int Flags = -1;
+    // The bank's bytes as far as the file holds them, its header included:
+    // what AMOS saves as the bank's own file.
+    std::string_view Bytes;
+    // How many bytes the bank claims beyond the end of the file.
+    uint64_t Missing = 0;
+    // False when the file ends before the bank says how long it is: Missing
+    // is then the least it lacks.
+    bool MissingExact = true;
+};
+
+// The AmBk header before a bank's data: "AmBk", number, flags, size, name.
+constexpr std::size_t AmBkHeaderSize = 20;
+
+// The banks of a program, a loose bank or a multi-bank file, in order; what
+// does not add up (a file of neither kind, banks the count promises but the
+// file lacks) goes to Messages.
+std::vector<TBank> ReadBanks(std::string_view File, std::vector<std::string>& Messages);

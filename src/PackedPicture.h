@@ -1,0 +1,33 @@
+#pragma once
+// The packed pictures of Pac.Pic. banks and of Resource images: a picture
+// header, then three streams (picture bytes, POINTS bits, RLE bits) that
+// unpack to a planar bitmap.
+#include "AmigaImages.h"
+#include "BankKinds.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The picture header's magic.
+constexpr uint32_t PictureMagic = 0x06071963;
+
+// An unpacked picture: Image's planes point into Planar.
+struct TUnpackedPicture {
+    std::string Planar;
+    TPlanarImage Image;
+    // Stream bytes the unpacking wanted past the ends of the data.
+    uint64_t Missing = 0;
+    // How far into each stream the unpacking read, and each stream's size:
+    // a picture AMOS packed leaves its picture stream used up, and a byte
+    // or two of the others spare.
+    std::size_t PictureUsed = 0, PictureSize = 0, PointsUsed = 0, PointsSize = 0, RleUsed = 0, RleSize = 0;
+};
+
+// Unpacks the picture whose header starts Bytes; its RLE stream runs to the
+// end of Bytes. False, with Problem saying why, for a header that is not one
+// or asks for more than its streams could give (each POINTS byte stands for
+// 64 bytes at most), so that a lying size costs nothing. The bytes unpacked
+// come out of Out's budget. A stream that ends early reads as zeros,
+// counted in Missing.
+bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem);

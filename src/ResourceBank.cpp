@@ -1,0 +1,123 @@
+#include "AmigaImages.h"
+#include "BankKinds.h"
+#include "LineText.h"
+#include "PackedPicture.h"
+
+#include <cstring>
+
+namespace {
+
+enum { ImagesSection, MessagesSection, ProgramsSection };
+// The word after the last message.
+constexpr uint32_t MessagesEnd = 0x00FF;
+
+// Section Number of the bank's data, as far as the data holds it; empty when absent.
+std::string_view Section(std::string_view Data, uint32_t Sections, uint32_t Number, TBankOutput& Out)
+{
+    if (Number >= Sections)
+        return {};
+    const uint32_t Offset = TBankReader(Data, 2 + 4 * Number).Long();
+    const uint32_t Size = TBankReader(Data, 2 + 4 * Sections + 4 * Number).Long();
+    if (Size == 0)
+        return {};
+    TBankReader Bytes(Data, std::min<std::size_t>(Offset, Data.size()));
+    const std::string_view Run = Offset > Data.size() ? std::string_view() : Bytes.Take(Size);
+    if (Run.size() < Size)
+        Out.Problem("section " + std::to_string(Number) + ": cut short, " + std::to_string(Size - Run.size()) + " bytes missing");
+    return Run;
+}
+
+// Where the item at Offsets[At] ends: at the next offset, or at the end of the section.
+std::size_t ItemEnd(const std::vector<uint32_t>& Offsets, std::size_t At, std::size_t End)
+{
+    if (At + 1 < Offsets.size() && Offsets[At + 1] > Offsets[At])
+        return std::min<std::size_t>(Offsets[At + 1], End);
+    return End;
+}
+
+void ExportImages(std::string_view Images, TBankOutput& Out)
+{
+    TBankReader Reader(Images);
+    const std::vector<uint32_t> Offsets = ReadOffsets(Reader, Reader.Word());
+    Reader.Skip(2); // the number of colours
+    const bool Ham = (Reader.Word() & HamMode) != 0;
+    const TPaletteWords Palette = ReadPalette(Reader);
+    const unsigned Digits = NumberDigits(Offsets.size(), 3);
+    for (std::size_t At = 0; At < Offsets.size(); ++At) {
+        const std::string Name = Out.Prefix + "/images/" + NumberedName(At + 1, Digits, "") + ".png";
+        const std::size_t Start = std::min<std::size_t>(Offsets[At], Images.size());
+        TUnpackedPicture Picture;
+        std::string Problem;
+        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Out, Picture, Problem)) {
+            Out.Problem(Name, Problem + ", not written");
+            continue;
+        }
+            const TPlanarImage& Image = Picture.Image;
+        Out.Details.push_back("  images/" + Name.substr(Name.rfind('/') + 1) + " " + std::to_string(Image.BytesPerRow * 8) + "x" +
+                              std::to_string(Image.Height) + ", " + std::to_string(Image.Depth) + " planes");
+        if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
+            Out.Add(Name, ImagePng(Image, Palette, Ham, false));
+    }
+    Out.Written.push_back(std::to_string(Offsets.size()) + " images in " + Out.Prefix + "/images/");
+}
+
+// One message a line, each ended as the listing's lines are.
+void ExportMessages(std::string_view Messages, TBankOutput& Out)
+{
+    TBankReader Reader(Messages);
+    std::string Text;
+    unsigned Count = 0;
+    for (uint32_t Length = Reader.Word(); Length != MessagesEnd && !Reader.Short; Length = Reader.Word(), ++Count) {
+        Text += FileText(Reader.Take(Length), Out.Utf8);
+        Text += "\r\n";
+    }
+    Out.Add(Out.Prefix + "/messages.txt", Text);
+    Out.Written.push_back(std::to_string(Count) + " messages in " + Out.Prefix + "/messages.txt");
+}
+
+// The name some banks keep before a program: 16 characters and "JBB.".
+std::string ProgramName(std::string_view Programs, uint32_t Offset, bool Utf8)
+{
+    constexpr std::size_t NameSize = 16, BlockSize = 20;
+    if (Offset < BlockSize || Offset > Programs.size() || Programs.substr(Offset - 4, 4) != "JBB.")
+        return "";
+    return " (" + FileText(Trimmed(Programs.substr(Offset - BlockSize, NameSize)), Utf8) + ")";
+}
+
+void ExportPrograms(std::string_view Programs, TBankOutput& Out)
+{
+    TBankReader Reader(Programs);
+    const std::vector<uint32_t> Offsets = ReadOffsets(Reader, Reader.Word());
+    for (std::size_t At = 0; At < Offsets.size(); ++At) {
+        const std::string Name = Out.Prefix + "/programs/" + std::to_string(At + 1) + ".txt";
+        // A word before the text (its meaning unknown), then the zero-ended text.
+        const std::size_t End = ItemEnd(Offsets, At, Programs.size());
+        const std::size_t Start = std::min<std::size_t>(uint64_t(Offsets[At]) + 2, End);
+        const std::string_view Rest = Programs.substr(Start, End - Start);
+        const void* Zero = std::memchr(Rest.data(), 0, Rest.size());
+        const std::string_view Source = Rest.substr(0, Zero ? static_cast<const char*>(Zero) - Rest.data() : Rest.size());
+        if (!Out.Spend(Source.size()))
+            continue;
+        Out.Add(Name, FileText(Source, Out.Utf8));
+        Out.Details.push_back("  programs/" + std::to_string(At + 1) + ".txt " + std::to_string(Source.size()) + " bytes" +
+                              ProgramName(Programs, Offsets[At], Out.Utf8));
+    }
+    Out.Written.push_back(std::to_string(Offsets.size()) + " programs in " + Out.Prefix + "/programs/");
+}
+
+} // namespace
+
+void ExportResource(const TBank& Bank, TBankOutput& Out)
+{
+    const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
+    TBankReader Reader(Data);
+    const uint32_t Sections = Reader.Word();
+    if (Sections > ProgramsSection + 1)
+        Out.Problem(std::to_string(Sections) + " sections, of which the first 3 are known");
+    if (const std::string_view Images = Section(Data, Sections, ImagesSection, Out); !Images.empty())
+        ExportImages(Images, Out);
+    if (const std::string_view Messages = Section(Data, Sections, MessagesSection, Out); !Messages.empty())
+        ExportMessages(Messages, Out);
+    if (const std::string_view Programs = Section(Data, Sections, ProgramsSection, Out); !Programs.empty())
+        ExportPrograms(Programs, Out);
+}

@@ -1,0 +1,79 @@
+#include "BankKinds.h"
+#include "WavWriter.h"
+
+namespace {
+
+// The sound at Offset of Data, Length bytes claimed; what the bank lacks of
+// it is told and left out.
+std::string_view TakeSound(std::string_view Data, uint64_t Offset, uint64_t Length, const std::string& Name, TBankOutput& Out)
+{
+    TBankReader Reader(Data, static_cast<std::size_t>(std::min<uint64_t>(Offset, Data.size())));
+    const std::string_view Sound = Offset > Data.size() ? std::string_view() : Reader.Take(Length);
+    if (Sound.size() < Length)
+        Out.Problem(Name, "cut short, " + std::to_string(Length - Sound.size()) + " bytes missing");
+    return Sound;
+}
+
+// Name as a WAV of the sound, and its index line.
+void AddSound(const std::string& Name, uint32_t Rate, std::string_view Sound, const std::string& Note, TBankOutput& Out)
+{
+    if (!Out.Spend(Sound.size()))
+        return;
+    Out.Add(Name, EncodeWav(Rate, Sound));
+    Out.Details.push_back("  " + Name.substr(Out.Prefix.size() + 1) + " " + std::to_string(Rate) + " Hz" + Note + ", " +
+                          std::to_string(Sound.size()) + " bytes");
+}
+
+} // namespace
+
+void ExportSamples(const TBank& Bank, TBankOutput& Out)
+{
+    const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
+    TBankReader Reader(Data);
+    const uint32_t Count = Reader.Word();
+    const std::vector<uint32_t> Offsets = ReadOffsets(Reader, Count);
+    if (Offsets.size() < Count)
+        Out.Problem("table of " + std::to_string(Count) + " samples holds " + std::to_string(Offsets.size()));
+    const unsigned Digits = NumberDigits(Offsets.size(), 2);
+    for (std::size_t At = 0; At < Offsets.size(); ++At) {
+        TBankReader Sample(Data, std::min<std::size_t>(Offsets[At], Data.size()));
+        const std::string_view NameBytes = Sample.Take(8);
+        const uint32_t Rate = Sample.Word();
+        const uint32_t Length = Sample.Long();
+        const std::string Name = Out.Prefix + "/" + NumberedName(At + 1, Digits, NameBytes) + ".wav";
+        if (Sample.Short || Offsets[At] > Data.size()) {
+            Out.Problem(Name, "no sample header, not written");
+            continue;
+        }
+        AddSound(Name, Rate, TakeSound(Data, Sample.Offset(), Length, Name, Out), "", Out);
+    }
+    Out.Written.push_back(std::to_string(Offsets.size()) + " samples in " + Out.Prefix + "/");
+}
+
+void ExportMusic(const TBank& Bank, TBankOutput& Out)
+{
+    const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
+    TBankReader Header(Data);
+    const uint32_t TableAt = Header.Long();
+    if (TableAt > Data.size()) {
+        Out.Problem("instrument table past the bank's end");
+        return;
+    }
+    TBankReader Table(Data, TableAt);
+    const uint32_t Count = Table.Word();
+    constexpr std::size_t EntrySize = 32;
+    const unsigned Digits = NumberDigits(Count, 2);
+    uint32_t Written = 0;
+    for (uint32_t At = 0; At < Count && Table.Left() >= EntrySize; ++At, ++Written) {
+        TBankReader Entry(Table.Take(EntrySize));
+        const uint64_t SampleAt = uint64_t(TableAt) + Entry.Long();
+        Entry.Skip(4 + 2 + 2 + 2); // loop offset, lengths played first and looped, volume
+        const uint64_t Length = uint64_t(Entry.Word()) * 2;
+        const std::string Name = Out.Prefix + "/instruments/" + NumberedName(At + 1, Digits, Entry.Take(16)) + ".wav";
+        AddSound(Name, MusicRate, TakeSound(Data, SampleAt, Length, Name, Out), " (nominal)", Out);
+    }
+    if (Written < Count)
+        Out.Problem("instrument table of " + std::to_string(Count) + " entries holds " + std::to_string(Written));
+    Out.Written.push_back(std::to_string(Written) + " instruments in " + Out.Prefix + "/instruments/ at a nominal " +
+                          std::to_string(MusicRate) + " Hz");
+}

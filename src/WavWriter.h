@@ -1,0 +1,9 @@
+#pragma once
+// WAV files from the Amiga's sounds.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A mono 8-bit PCM WAV at Rate Hz of Sound, signed 8-bit as the Amiga plays
+// it. WAV's 8-bit samples are unsigned: each is stored + 128, the same sound.
+std::string EncodeWav(uint32_t Rate, std::string_view Sound);

@@ -1,0 +1,84 @@
+#pragma once
+// Builds the bytes of AMOS memory banks for the tests and the fuzz seeds.
+// Standard library only, like AmosBytes.h.
+#include "AmosBytes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Amos {
+
+// One image of a sprite or icon bank: its planes as stored, plane after plane.
+struct TImageBytes {
+    uint16_t Width = 0, Height = 0, Depth = 0, HotX = 0, HotY = 0;
+    std::string Planes;
+};
+
+inline std::string Palette(const std::vector<uint16_t>& Colours)
+{
+    std::string Words;
+    for (std::size_t At = 0; At < 32; ++At)
+        Words += Word(At < Colours.size() ? Colours[At] : 0);
+    return Words;
+}
+
+// "AmSp" (or "AmIc"), the images, the palette.
+inline std::string ImageBank(const std::vector<TImageBytes>& Images, const std::vector<uint16_t>& Colours, const std::string& Magic = "AmSp")
+{
+    std::string Bank = Magic + Word(static_cast<uint16_t>(Images.size()));
+    for (const TImageBytes& Image : Images)
+        Bank += Word(Image.Width) + Word(Image.Height) + Word(Image.Depth) + Word(Image.HotX) + Word(Image.HotY) + Image.Planes;
+    return Bank + Palette(Colours);
+}
+
+// An AmBk bank: number, flags, the size of name and data with bit 31 set, name, data.
+inline std::string MemoryBank(uint16_t Number, uint16_t Flags, const std::string& Name, const std::string& Data)
+{
+    return "AmBk" + Word(Number) + Word(Flags) + Long(static_cast<int32_t>(0x80000000u | (8 + Data.size()))) + Name + Data;
+}
+
+// "AmBs", the count, the banks.
+inline std::string BankList(const std::vector<std::string>& Banks)
+{
+    std::string List = "AmBs" + Word(static_cast<uint16_t>(Banks.size()));
+    for (const std::string& Bank : Banks)
+        List += Bank;
+    return List;
+}
+
+// A program of one empty line followed by Banks.
+inline std::string ProgramWithBanks(const std::vector<std::string>& Banks)
+{
+    return File(Line("")) + BankList(Banks);
+}
+
+// A packed picture that copies each byte through: every RLE bit and every
+// POINTS bit set, so that each output byte reads a picture byte of its own.
+// Planar holds the bitmap plane by plane, row by row (Width bytes a row).
+inline std::string PackedPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHeight, uint16_t Planes, const std::string& Planar)
+{
+    std::string Stream(1, '\0'); // the first byte is read before any RLE bit says so
+    for (std::size_t Plane = 0; Plane < Planes; ++Plane)
+        for (std::size_t Lump = 0; Lump < Lumps; ++Lump)
+            for (std::size_t Column = 0; Column < Width; ++Column)
+                for (std::size_t Row = 0; Row < LumpHeight; ++Row)
+                    Stream += Planar[(Plane * Lumps * LumpHeight + Lump * LumpHeight + Row) * Width + Column];
+    const std::size_t Size = std::size_t(Width) * Lumps * LumpHeight * Planes;
+    const std::string Points(Size / 64 + 2, '\xFF');
+    const std::string Rle(Size / 8 + 3, '\xFF');
+    const std::size_t PointsAt = 24 + Stream.size();
+    return Long(0x06071963) + Word(0) + Word(0) + Word(Width) + Word(Lumps) + Word(LumpHeight) + Word(Planes) +
+           Long(static_cast<int32_t>(PointsAt + Points.size())) + Long(static_cast<int32_t>(PointsAt)) + Stream + Points + Rle;
+}
+
+// The data of a Pac.Pic. bank: the screen header, then the picture.
+inline std::string PictureBankData(uint16_t Mode, uint16_t Planes, const std::vector<uint16_t>& Colours, const std::string& Picture)
+{
+    std::string Screen = Long(0x12031990);
+    for (int Field = 0; Field < 8; ++Field)
+        Screen += Word(0);
+    return Screen + Word(Mode) + Word(static_cast<uint16_t>(1u << Planes)) + Word(Planes) + Palette(Colours) + Picture;
+}
+
+} // namespace Amos

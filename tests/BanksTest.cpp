@@ -1,0 +1,350 @@
+// The banks of a file as files: small banks built from bytes, each kind's
+// layout, and hostile sizes, read back as a user's tools would read them.
+#include "BankBytes.h"
+#include "BankFileReaders.h"
+#include "BankFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Amos;
+
+namespace {
+
+std::string AllMessages(const TBankExport& Export)
+{
+    std::string Text;
+    for (const std::string& Message : Export.Messages)
+        Text += Message + "\n";
+    return Text;
+}
+
+// The planes of one row of 8 pixels with these colour numbers.
+std::string PlanesOfRow(const std::vector<int>& Pixels, int Depth)
+{
+    std::string Planes(Depth, '\0');
+    for (int Plane = 0; Plane < Depth; ++Plane)
+        for (std::size_t At = 0; At < Pixels.size(); ++At)
+            if (Pixels[At] & (1 << Plane))
+                Planes[Plane] = static_cast<char>(Planes[Plane] | (0x80 >> At));
+    return Planes;
+}
+
+const std::vector<uint16_t> Colours = {0x000, 0xF00, 0x48C, 0x00F};
+
+TEST(SpriteBank, EachImageIsAnIndexedPngWithThePalettesColoursAndColour0Clear)
+{
+    // 16 x 2, 2 planes: row 0 has colours 3 (left) and 1 (right), row 1 is all 2.
+    const std::string Planes = Bytes({0x80, 0x01, 0x00, 0x00, 0x80, 0x00, 0xFF, 0xFF});
+    const std::string Bank = ImageBank({{1, 2, 2, 3, 4, Planes}, {}, {1, 1, 1, 0, 0, Bytes({0xFF, 0xFF})}}, Colours);
+    const TBankExport Export = ExportBanks(ProgramWithBanks({Bank}), false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(AllMessages(Export), "");
+    EXPECT_EQ(Files["1-sprites.abk"], Bank);
+    EXPECT_EQ(Files.count("1-sprites/002.png"), 0u) << "an empty slot has no picture";
+    const TPng Png = ReadPng(Files["1-sprites/001.png"]);
+    ASSERT_TRUE(Png.Ok);
+    EXPECT_EQ(Png.Width, 16u);
+    EXPECT_EQ(Png.Height, 2u);
+    EXPECT_EQ(Png.ColourType, 3);
+    EXPECT_EQ(Png.Palette, Bytes({0, 0, 0, 0xFF, 0, 0, 0x44, 0x88, 0xCC, 0, 0, 0xFF}));
+    EXPECT_EQ(Png.Transparency, std::string(1, '\0'));
+    std::string Expected(32, '\0');
+    Expected[0] = 3;
+    Expected[15] = 1;
+    std::fill(Expected.begin() + 16, Expected.end(), '\2');
+    EXPECT_EQ(Png.Pixels, Expected);
+    EXPECT_EQ(ReadPng(Files["1-sprites/003.png"]).Pixels, std::string(16, '\1'));
+
+    const TPng Sheet = ReadPng(Files["1-sprites/sheet.png"]);
+    ASSERT_TRUE(Sheet.Ok);
+    EXPECT_EQ(Sheet.Pixels.substr(0, 16), Expected.substr(0, 16)) << "the first image stands at the top left";
+    const std::string Index = Files["index.txt"];
+    EXPECT_NE(Index.find("\r\n1 sprites " + std::to_string(Bank.size()) + " bytes, flags -: 1-sprites.abk, 3 images in 1-sprites/, 1-sprites/sheet.png\r\n"),
+              std::string::npos)
+        << Index;
+    EXPECT_NE(Index.find("  001.png 16x2, 2 planes, hot spot 3,4\r\n"), std::string::npos) << Index;
+    EXPECT_NE(Index.find("  002.png 0x0, 0 planes, hot spot 0,0: empty, not written\r\n"), std::string::npos) << Index;
+}
+
+TEST(SpriteBank, IconsAreBankTwoAndOpaque)
+{
+    const std::string Bank = ImageBank({{1, 1, 1, 0, 0, Bytes({0xF0, 0x0F})}}, Colours, "AmIc");
+    auto Files = FilesOf(ExportBanks(Bank, false));
+    EXPECT_EQ(Files["2-icons.abk"], Bank);
+    const TPng Png = ReadPng(Files["2-icons/001.png"]);
+    ASSERT_TRUE(Png.Ok);
+    EXPECT_EQ(Png.Transparency, "");
+    EXPECT_EQ(Png.Pixels, ColourNumbers(Bytes({0xF0, 0x0F}), 2, 1, 1));
+}
+
+// Pictures packed by hand: the bytes each stream holds, and the planes they give.
+struct TPackedCase {
+    const char* Shows;
+    uint16_t Width, Lumps, LumpHeight, Planes;
+    std::string PictureStream, Points, Rle;
+    std::string Planar; // plane by plane, row by row
+};
+
+std::string PictureOf(const TPackedCase& Case)
+{
+    const std::size_t PointsAt = 24 + Case.PictureStream.size();
+    return Long(0x06071963) + Word(0) + Word(0) + Word(Case.Width) + Word(Case.Lumps) + Word(Case.LumpHeight) + Word(Case.Planes) +
+           Long(static_cast<int32_t>(PointsAt + Case.Points.size())) + Long(static_cast<int32_t>(PointsAt)) + Case.PictureStream + Case.Points +
+           Case.Rle;
+}
+
+TEST(PackedPicture, HandPackedPicturesUnpackAsTheirStreamsSay)
+{
+    const TPackedCase Cases[] = {
+        {"an RLE bit reads the next picture byte, a clear one repeats it", 1, 1, 8, 1, Bytes({0x11, 0xF0, 0x0F}), Bytes({0x00}), Bytes({0x88}),
+         Bytes({0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F})},
+        {"a first POINTS bit set replaces the first RLE byte", 1, 1, 8, 1, Bytes({0x11, 0xAA}), Bytes({0x80}), Bytes({0x00, 0x80}),
+         std::string(8, '\xAA')},
+        {"each column runs down its lump's lines", 2, 1, 2, 1, Bytes({0, 1, 2, 3, 4}), Bytes({0}), Bytes({0xF0}), Bytes({1, 3, 2, 4})},
+        {"lumps follow one another down the picture", 2, 2, 1, 1, Bytes({0, 1, 2, 3, 4}), Bytes({0}), Bytes({0xF0}), Bytes({1, 2, 3, 4})},
+        {"planes come one after the other", 1, 1, 1, 2, Bytes({0, 0x80, 0x40}), Bytes({0}), Bytes({0xC0}), Bytes({0x80, 0x40})},
+        {"after 8 RLE bits a POINTS bit set reads the next RLE byte", 1, 1, 16, 1, Bytes({0, 5, 6}), Bytes({0x40}), Bytes({0x80, 0x80}),
+         Bytes({5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6})},
+        {"after 8 RLE bits a clear POINTS bit keeps the RLE byte", 1, 1, 16, 1, Bytes({0, 5, 6}), Bytes({0x00}), Bytes({0x80, 0x00}),
+         Bytes({5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6})},
+    };
+    for (const TPackedCase& Case : Cases) {
+        SCOPED_TRACE(Case.Shows);
+        const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x1200, Case.Planes, Colours, PictureOf(Case)));
+        const TBankExport Export = ExportBanks(Bank, false);
+        auto Files = FilesOf(Export);
+        EXPECT_EQ(AllMessages(Export), "");
+        const TPng Png = ReadPng(Files["5-picture.png"]);
+        ASSERT_TRUE(Png.Ok);
+        EXPECT_EQ(Png.Width, Case.Width * 8u);
+        EXPECT_EQ(Png.Height, std::size_t(Case.Lumps) * Case.LumpHeight);
+        EXPECT_EQ(Png.Transparency, "") << "pictures are opaque";
+        EXPECT_EQ(Png.Pixels, ColourNumbers(Case.Planar, Case.Width, std::size_t(Case.Lumps) * Case.LumpHeight, Case.Planes));
+    }
+}
+
+TEST(PackedPicture, ExtraHalfBriteShowsColours32To63AsTheFirst32Halved)
+{
+    const std::string Planes = PlanesOfRow({33, 1, 63, 0, 32, 2, 31, 34}, 6);
+    const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x6200, 6, {0x000, 0xFFF, 0x48C}, PackedPicture(1, 1, 1, 6, Planes)));
+    auto Files = FilesOf(ExportBanks(Bank, false));
+    const TPng Png = ReadPng(Files["5-picture.png"]);
+    ASSERT_TRUE(Png.Ok);
+    EXPECT_EQ(Png.ColourType, 3);
+    ASSERT_EQ(Png.Palette.size(), 64u * 3);
+    EXPECT_EQ(Png.Palette.substr(33 * 3, 3), Bytes({0x77, 0x77, 0x77}));
+    EXPECT_EQ(Png.Palette.substr(34 * 3, 3), Bytes({0x22, 0x44, 0x66}));
+    EXPECT_EQ(Png.Palette.substr(1 * 3, 3), Bytes({0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Png.Pixels, Bytes({33, 1, 63, 0, 32, 2, 31, 34})) << "the colour numbers are kept";
+    EXPECT_NE(Files["index.txt"].find("extra half-brite"), std::string::npos);
+}
+
+struct THamCase {
+    int Depth;
+    std::vector<int> Pixels;
+    std::string Rgb;
+};
+
+TEST(PackedPicture, HoldAndModifyShowsEachPixelFromTheOneToItsLeft)
+{
+    const THamCase Cases[] = {
+        // base colour 1, then red, green and blue set in turn; base colour 0; red 0; green 15; blue 1
+        {6, {0x01, 0x2F, 0x35, 0x1A, 0x00, 0x20, 0x3F, 0x11},
+         Bytes({0x11, 0x22, 0x33, 0xFF, 0x22, 0x33, 0xFF, 0x55, 0x33, 0xFF, 0x55, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0x11})},
+        // with 8 planes a change sets the top 6 of the channel's 8 bits and keeps the low 2
+        {8, {0x01, 0xBF, 0xC1, 0x60, 0x00, 0x00, 0x00, 0x00},
+         Bytes({0x11, 0x22, 0x33, 0xFD, 0x22, 0x33, 0xFD, 0x06, 0x33, 0xFD, 0x06, 0x83, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+    };
+    for (const THamCase& Case : Cases) {
+        SCOPED_TRACE(Case.Depth);
+        const uint16_t Planes = static_cast<uint16_t>(Case.Depth);
+        const std::string Data = PictureBankData(0x0A00, Planes, {0x000, 0x123}, PackedPicture(1, 1, 1, Planes, PlanesOfRow(Case.Pixels, Case.Depth)));
+        auto Files = FilesOf(ExportBanks(MemoryBank(5, 1, "Pac.Pic.", Data), false));
+        const TPng Png = ReadPng(Files["5-picture.png"]);
+        ASSERT_TRUE(Png.Ok);
+        EXPECT_EQ(Png.ColourType, 2);
+        EXPECT_EQ(Png.Pixels, Case.Rgb);
+        EXPECT_NE(Files["index.txt"].find("hold-and-modify"), std::string::npos);
+    }
+}
+
+TEST(SampleBank, EachSampleIsAWavOfItsStoredSoundAtItsRateUnderASafeName)
+{
+    const std::string First = "../a b.c" + Word(8000) + Long(3) + Bytes({0x00, 0x7F, 0x80});
+    const std::string Second = std::string("Boom\0\0\0\0", 8) + Word(11025) + Long(4) + Bytes({0xFF, 1, 2, 3});
+    const std::string Data = Word(2) + Long(10) + Long(static_cast<int32_t>(10 + First.size())) + First + Second;
+    const TBankExport Export = ExportBanks(MemoryBank(5, 0, "Samples ", Data), false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(AllMessages(Export), "");
+    const TWav A = ReadWav(Files["5-samples/01-abc.wav"]), B = ReadWav(Files["5-samples/02-Boom.wav"]);
+    ASSERT_TRUE(A.Ok);
+    ASSERT_TRUE(B.Ok);
+    EXPECT_EQ(A.Rate, 8000u);
+    EXPECT_EQ(A.Samples, Bytes({0x00, 0x7F, 0x80}));
+    EXPECT_EQ(Files["5-samples/01-abc.wav"].substr(44, 3), Bytes({0x80, 0xFF, 0x00})) << "WAV's 8-bit samples are unsigned";
+    EXPECT_EQ(B.Rate, 11025u);
+    EXPECT_EQ(B.Samples, Bytes({0xFF, 1, 2, 3}));
+    EXPECT_NE(Files["index.txt"].find("5 samples " + std::to_string(Data.size() + 20) + " bytes, flags 0: 5-samples.abk, 2 samples in 5-samples/"),
+              std::string::npos)
+        << Files["index.txt"];
+}
+
+TEST(MusicBank, EachInstrumentIsAWavAtTheNominalRate)
+{
+    std::string Name = "bass";
+    Name.resize(16, '\0');
+    const std::string Instruments = Word(1) + Long(34) + Long(0) + Word(2) + Word(2) + Word(64) + Word(2) + Name + Bytes({1, 2, 0xFE, 0xFD});
+    const std::string Data = Long(0x10) + Long(static_cast<int32_t>(0x10 + Instruments.size())) + Long(0) + Long(0) + Instruments + Word(0);
+    auto Files = FilesOf(ExportBanks(MemoryBank(3, 0, "Music   ", Data), false));
+    const TWav Wav = ReadWav(Files["3-music/instruments/01-bass.wav"]);
+    ASSERT_TRUE(Wav.Ok);
+    EXPECT_EQ(Wav.Rate, 8287u);
+    EXPECT_EQ(Wav.Samples, Bytes({1, 2, 0xFE, 0xFD}));
+    EXPECT_NE(Files["index.txt"].find("nominal 8287 Hz"), std::string::npos) << Files["index.txt"];
+}
+
+std::string ResourceData()
+{
+    const std::string Image = PackedPicture(2, 1, 2, 2, Bytes({0x80, 0x01, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00}));
+    const std::string Path = Word(6) + "a.iff1" ;
+    const std::string Head = Word(1) + Long(0) + Word(4) + Word(0x2200) + Palette(Colours) + Path + Word(9) + Word(0xABCD);
+    std::string Images = Head.substr(0, 2) + Long(static_cast<int32_t>(Head.size())) + Head.substr(6) + Image;
+    const std::string Messages = Word(5) + "Hello" + Word(4) + "caf\xE9" + Word(0) + Word(0x00FF);
+    const std::string Programs = Word(1) + Long(26) + "Main dialog     JBB." + Word(0x0010) + std::string("SI 1;\0", 6);
+    const uint32_t At0 = 2 + 8 * 3;
+    return Word(3) + Long(At0) + Long(static_cast<int32_t>(At0 + Images.size())) + Long(static_cast<int32_t>(At0 + Images.size() + Messages.size())) +
+           Long(static_cast<int32_t>(Images.size())) + Long(static_cast<int32_t>(Messages.size())) + Long(static_cast<int32_t>(Programs.size())) + Images +
+           Messages + Programs;
+}
+
+TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
+{
+    for (bool Utf8 : {false, true}) {
+        SCOPED_TRACE(Utf8);
+        const TBankExport Export = ExportBanks(MemoryBank(16, 1, "Resource", ResourceData()), Utf8);
+        auto Files = FilesOf(Export);
+        EXPECT_EQ(AllMessages(Export), "");
+        const TPng Png = ReadPng(Files["16-resource/images/001.png"]);
+        ASSERT_TRUE(Png.Ok);
+        EXPECT_EQ(Png.Transparency, "");
+        EXPECT_EQ(Png.Pixels, ColourNumbers(Bytes({0x80, 0x01, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00}), 2, 2, 2));
+        EXPECT_EQ(Png.Palette.substr(3, 3), Bytes({0xFF, 0, 0}));
+        EXPECT_EQ(Files["16-resource/messages.txt"], Utf8 ? "Hello\r\ncaf\xC3\xA9\r\n\r\n" : "Hello\r\ncaf\xE9\r\n\r\n");
+        EXPECT_EQ(Files["16-resource/programs/1.txt"], "SI 1;");
+        EXPECT_NE(Files["index.txt"].find("\r\n  programs/1.txt 5 bytes (Main dialog)\r\n"), std::string::npos) << Files["index.txt"];
+    }
+}
+
+TEST(Banks, EveryBankIsWrittenAsItselfUnderANameOfItsOwn)
+{
+    const std::string A = MemoryBank(5, 1, "Datas   ", "abcd"), B = MemoryBank(5, 1, "Datas   ", "efgh"), C = MemoryBank(6, 1, "My/..\\x ", "ij");
+    const TBankExport Export = ExportBanks(ProgramWithBanks({A, B, C}), false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(Files["5-datas.abk"], A);
+    EXPECT_EQ(Files["5-datas-2.abk"], B);
+    EXPECT_EQ(Files["6-myx.abk"], C);
+    EXPECT_EQ(Files.size(), 4u);
+    ASSERT_EQ(Export.Banks.size(), 3u);
+    EXPECT_EQ(Export.Banks[2], "6 myx 22 bytes, flags 1: 6-myx.abk");
+}
+
+TEST(Banks, ABankCutShortIsWrittenAsFarAsItGoesAndSaysWhatIsMissing)
+{
+    const std::string Sample = std::string("boom    ", 8) + Word(8000) + Long(40) + std::string(40, '\x11');
+    const std::string Bank = MemoryBank(5, 0, "Samples ", Word(1) + Long(6) + Sample);
+    const std::string Cut = ProgramWithBanks({Bank}).substr(0, ProgramWithBanks({Bank}).size() - 10);
+    const TBankExport Export = ExportBanks(Cut, false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(Files["5-samples.abk"], Bank.substr(0, Bank.size() - 10));
+    EXPECT_EQ(ReadWav(Files["5-samples/01-boom.wav"]).Samples, std::string(30, '\x11'));
+    EXPECT_EQ(AllMessages(Export), "5-samples: cut short, 10 bytes missing\n5-samples/01-boom.wav: cut short, 10 bytes missing\n");
+    EXPECT_NE(Files["index.txt"].find(", cut short\r\n"), std::string::npos);
+}
+
+TEST(Banks, ASpriteBankCutShortSaysHowMuchIsMissingOrTheLeastOfIt)
+{
+    const std::string Bank = ImageBank({{1, 1, 1, 0, 0, Bytes({0xF0, 0x0F})}, {1, 2, 1, 0, 0, Bytes({1, 2, 3, 4})}}, Colours);
+    const struct {
+        std::size_t Kept;
+        std::string Message;
+    } Cases[] = {
+        {Bank.size() - 64 - 3, "1-sprites: cut short, 67 bytes missing\n"},     // in the last image's planes
+        {6 + 12 + 4, "1-sprites: cut short, at least 70 bytes missing\n"},      // in the last image's header
+        {Bank.size() - 1, "1-sprites: cut short, 1 bytes missing\n"},           // in the palette
+    };
+    for (const auto& Case : Cases) {
+        const TBankExport Export = ExportBanks(Bank.substr(0, Case.Kept), false);
+        EXPECT_EQ(AllMessages(Export), Case.Message) << Case.Kept;
+        EXPECT_EQ(FilesOf(Export)["1-sprites.abk"], Bank.substr(0, Case.Kept));
+        EXPECT_EQ(FilesOf(Export).count("1-sprites/001.png"), 1u) << "the whole first image is written";
+    }
+}
+
+TEST(Banks, WhatIsNoBankListIsSaidAndWritesNothing)
+{
+    const struct {
+        std::string File, Message;
+    } Cases[] = {
+        {"neither", "banks: neither a program nor a bank file\n"},
+        {File(Line("")) + "AmXX", "banks: no bank list after the source\n"},
+        {BankList({MemoryBank(1, 1, "Data    ", "x")}).substr(0, 4) + Word(3) + MemoryBank(1, 1, "Data    ", "x"),
+         "banks: 2 of 3 missing at the end of the file\n"},
+        {"AmBs" + Word(2) + "junk", "banks: 2 of 2 unreadable: no bank starts at byte 6\n"},
+    };
+    for (const auto& Case : Cases) {
+        const TBankExport Export = ExportBanks(Case.File, false);
+        EXPECT_EQ(AllMessages(Export), Case.Message);
+    }
+    EXPECT_TRUE(ExportBanks(File(Line("")), false).Files.empty()) << "a program that ends with its source has no banks";
+    EXPECT_TRUE(ExportBanks(ProgramWithBanks({}), false).Files.empty());
+}
+
+// Sizes that lie: each file is at most a few kilobytes, and what it costs to
+// export is held to a small multiple of that, whatever its counts say.
+TEST(Banks, LyingSizesCostNothingAndNoNameLeavesTheFolder)
+{
+    const std::string Filler(1000, '\0');
+    std::string HugeImages = "AmSp" + Word(0xFFFF);
+    for (int Image = 0; Image < 60; ++Image)
+        HugeImages += Word(0xFFFF) + Word(0xFFFF) + Word(0xFFFF) + Word(0) + Word(0);
+    std::string NoPlanes = "AmSp" + Word(0xFFFF);
+    for (int Image = 0; Image < 80; ++Image)
+        NoPlanes += Word(0xFFFF) + Word(0xFFFF) + Word(0) + Word(0) + Word(0);
+    const std::string HugePicture = Long(0x06071963) + Word(0) + Word(0) + Word(0xFFFF) + Word(0xFFFF) + Word(0xFFFF) + Word(8) + Long(30) + Long(28) + Filler;
+    const std::string OneSound = std::string("..\\..\\/x", 8) + Word(8000) + Long(60000) + std::string(60000, '\x7F');
+    std::string SameSound = Word(400);
+    for (int Offset = 0; Offset < 400; ++Offset)
+        SameSound += Long(2 + 4 * 400);
+    std::string ManyImages = Word(1) + Long(10) + Long(0xFFFFFF) + Word(0xFFFF);
+    for (int Image = 0; Image < 200; ++Image)
+        ManyImages += Long(2 + 4 * 0xFFFF);
+    const std::string Files[] = {
+        HugeImages + Filler,
+        NoPlanes + Filler,
+        MemoryBank(7, 1, "Pac.Pic.", PictureBankData(0x1200, 8, Colours, HugePicture)),
+        MemoryBank(5, 0, "Samples ", SameSound + OneSound),
+        MemoryBank(5, 0, "Samples ", Word(0xFFFF) + Filler),
+        MemoryBank(3, 0, "Music   ", Long(0x10) + Long(0) + Long(0) + Long(0) + Word(0xFFFF) + Filler),
+        MemoryBank(3, 0, "Music   ", Long(0x7FFFFFF0) + Filler),
+        MemoryBank(16, 1, "Resource", ManyImages + Filler),
+        MemoryBank(16, 1, "Resource", Word(0xFFFF) + Filler),
+        "AmBk" + Word(1) + Word(1) + Long(-1) + "Data    " + Filler,
+    };
+    for (const std::string& File : Files) {
+        const TBankExport Export = ExportBanks(File, false);
+        std::size_t Written = 0;
+        for (const TBankFile& Out : Export.Files) {
+            Written += Out.Bytes.size();
+            EXPECT_EQ(Out.Name.find(".."), std::string::npos) << Out.Name;
+            EXPECT_EQ(Out.Name.find('\\'), std::string::npos) << Out.Name;
+            EXPECT_NE(Out.Name[0], '/') << Out.Name;
+        }
+        EXPECT_LT(Written, 64 * File.size() + 2 * 1024 * 1024) << AllMessages(Export);
+        EXPECT_FALSE(Export.Files.empty());
+        EXPECT_FALSE(Export.Messages.empty()) << "every lie is told";
+    }
+}
+
+} // namespace
