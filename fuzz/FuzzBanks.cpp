@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size)
 {
-    const TBankExport Export = ExportBanks(std::string_view(reinterpret_cast<const char*>(Data), Size), Size % 2 == 1);
+    const TBankExport Export = CollectBanks(std::string_view(reinterpret_cast<const char*>(Data), Size), Size % 2 == 1);
     for (const TBankFile& File : Export.Files)
         if (File.Name.empty() || File.Name[0] == '/' || File.Name.find("..") != std::string::npos || File.Name.find('\\') != std::string::npos)
             std::abort();

@@ -70,6 +70,9 @@ public:
     bool ReadSource(const std::string& Filename, std::string Bytes);
     // The size of the source's data, which a listing about matches.
     std::size_t SourceBytes() const { return Data.size(); }
+    // The whole file read last, the banks after its source included, valid
+    // until the next file is read.
+    std::string_view FileBytes() const { return Data; }
     // Decodes the source into Listing, one of the listing sinks of
     // ListingSinks.h (the caller chooses them and what they write).
     template <class TSink>

@@ -121,23 +121,31 @@ std::string FileText(std::string_view Bytes, bool Utf8)
     return Text.str();
 }
 
-TBankExport ExportBanks(std::string_view FileBytes, bool Utf8)
+TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink)
 {
-    TBankExport Export;
-    const std::vector<TBank> Banks = ReadBanks(FileBytes, Export.Messages);
+    TBankReport Report;
+    const std::vector<TBank> Banks = ReadBanks(FileBytes, Report.Messages);
     if (Banks.empty())
-        return Export;
+        return Report;
     std::string Index = IndexHead;
     TPrefixes Prefixes;
     for (const TBank& Bank : Banks) {
         TBankOutput Out;
         Out.Prefix = UniquePrefix(Bank, Prefixes);
         Out.Utf8 = Utf8;
-        Out.Files = &Export.Files;
-        Out.Messages = &Export.Messages;
+        Out.Sink = &Sink;
+        Out.Messages = &Report.Messages;
         Out.Budget = BudgetBase + BudgetPerByte * Bank.Bytes.size();
-        Export.Banks.push_back(ExportBank(Bank, Out, Index));
+        Report.Banks.push_back(ExportBank(Bank, Out, Index));
     }
-    Export.Files.push_back(TBankFile{"index.txt", Index});
+    Sink(TBankFile{"index.txt", std::move(Index)});
+    return Report;
+}
+
+TBankExport CollectBanks(std::string_view FileBytes, bool Utf8)
+{
+    TBankExport Export;
+    TBankReport& Report = Export;
+    Report = ExportBanks(FileBytes, Utf8, [&Export](TBankFile File) { Export.Files.push_back(std::move(File)); });
     return Export;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A program's memory banks as the files people open: each bank as itself
 // (.abk), its images as PNG, its sounds as WAV, its texts as text, and an
-// index of them all. Pure: the files are given back, the driver writes them.
+// index of them all. Pure: the files are handed on as they are made, the
+// driver writes them.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +15,11 @@ struct TBankFile {
     std::string Bytes;
 };
 
-struct TBankExport {
-    // Every file to write, "index.txt" among them; empty when there are no banks.
-    std::vector<TBankFile> Files;
+// Takes each file as soon as it is whole, so that the folder's files need
+// not all be held at once.
+using TBankSink = std::function<void(TBankFile)>;
+
+struct TBankReport {
     // What went wrong: banks cut short, sizes past the data, unknown layouts.
     std::vector<std::string> Messages;
     // One line a bank, as index.txt has it, for the verbose report.
@@ -24,7 +28,17 @@ struct TBankExport {
 
 // The banks of FileBytes: a whole program (header, source, "AmBs" and its
 // banks), a loose bank (starting "AmSp", "AmIc" or "AmBk") or several
-// ("AmBs", a count, the banks). Texts are in UTF-8 when Utf8 is set, else
-// as the file holds them. Never throws on what the file holds: a size past
-// its end is a message, and nothing is read outside it.
-TBankExport ExportBanks(std::string_view FileBytes, bool Utf8);
+// ("AmBs", a count, the banks). Each file goes to Sink, the banks' in
+// file order and "index.txt" last; none when there are no banks. Texts are
+// in UTF-8 when Utf8 is set, else as the file holds them. Never throws on
+// what the file holds: a size past its end is a message, and nothing is
+// read outside it.
+TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink);
+
+struct TBankExport : TBankReport {
+    // Every file, in the order the sink would take them.
+    std::vector<TBankFile> Files;
+};
+
+// The banks of FileBytes with all their files held, for a look at them as a whole.
+TBankExport CollectBanks(std::string_view FileBytes, bool Utf8);

@@ -12,7 +12,7 @@ struct TBankOutput {
     // The bank's own part of every name: "1-sprites".
     std::string Prefix;
     bool Utf8 = false;
-    std::vector<TBankFile>* Files = nullptr;
+    const TBankSink* Sink = nullptr;
     std::vector<std::string>* Messages = nullptr;
     // What the bank's index line lists as written, after its .abk.
     std::vector<std::string> Written;
@@ -20,7 +20,7 @@ struct TBankOutput {
     std::vector<std::string> Details;
 
     // A file of the bank, named relative to the banks folder.
-    void Add(std::string Name, std::string Bytes) { Files->push_back(TBankFile{std::move(Name), std::move(Bytes)}); }
+    void Add(std::string Name, std::string Bytes) { (*Sink)(TBankFile{std::move(Name), std::move(Bytes)}); }
     // What the bank may still decode, in bytes of pixels and sound. Its
     // items may share their bytes, so a bank of offsets to one long sound
     // could ask for the sound over and over: the limit keeps what a bank

@@ -15,12 +15,14 @@ void MakeFolder(const std::string& Name)
         throw TRunError("cannot make folder \"" + Name + "\": " + SystemReason(Error));
 }
 
-// The folders of Name below Folder, each made before the next; Made keeps
-// those made already, so that a bank's hundred images make its folder once.
+// Folder, then the folders of Name below it, each made before the next;
+// Made keeps those made already, so that the first file makes the banks
+// folder and a bank's hundred images make theirs once.
 void MakeFolders(const std::string& Folder, const std::string& Name, std::set<std::string>& Made)
 {
-    for (std::size_t Slash = Name.find('/'); Slash != std::string::npos; Slash = Name.find('/', Slash + 1)) {
-        const std::string Part = Folder + "/" + Name.substr(0, Slash);
+    const std::string Path = Folder + "/" + Name;
+    for (std::size_t Slash = Folder.size(); Slash != std::string::npos; Slash = Path.find('/', Slash + 1)) {
+        const std::string Part = Path.substr(0, Slash);
         if (Made.insert(Part).second)
             MakeFolder(Part);
     }
@@ -49,28 +51,22 @@ bool IsBankFile(const std::string& InputName)
     return Magic == "AmBs" || Magic == "AmSp" || Magic == "AmIc" || Magic == "AmBk";
 }
 
-void WriteBanks(const std::string& InputName, const TBankOptions& Options, std::ostream& Messages)
+void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBankOptions& Options, std::ostream& Messages)
 {
-    const TFileBytes Input = LoadFileBytes(InputName, -1);
-    const TBankExport Export = ExportBanks(Input.Bytes, Options.Utf8);
-    for (const std::string& Message : Export.Messages)
-        Messages << "Warning: " << InputName << ": " << Message << '\n';
-    if (Options.Verbose)
-        for (const std::string& Bank : Export.Banks)
-            Messages << "Bank " << Bank << '\n';
-    if (Export.Files.empty())
-        return;
     const std::string Folder = BanksFolderName(InputName);
-    MakeFolder(Folder);
     std::set<std::string> Made;
-    for (const TBankFile& File : Export.Files) {
+    const TBankReport Report = ExportBanks(Bytes, Options.Utf8, [&](TBankFile File) {
         MakeFolders(Folder, File.Name, Made);
         const std::string Name = Folder + "/" + File.Name;
         // A banks folder holding the input itself (a link to it) must not lose it.
-        if (SameFile(Name, InputName)) {
+        if (SameFile(Name, InputName))
             Messages << "Error: " << Name << " would overwrite the input file, skipped.\n";
-            continue;
-        }
-        WriteFile(Name, File.Bytes);
-    }
+        else
+            WriteFile(Name, File.Bytes);
+    });
+    for (const std::string& Message : Report.Messages)
+        Messages << "Warning: " << InputName << ": " << Message << '\n';
+    if (Options.Verbose)
+        for (const std::string& Bank : Report.Banks)
+            Messages << "Bank " << Bank << '\n';
 }

@@ -3,6 +3,7 @@
 // beside it.
 #include <ostream>
 #include <string>
+#include <string_view>
 
 struct TBankOptions {
     // Texts in UTF-8, as the listing under the same switch.
@@ -19,8 +20,9 @@ std::string BanksFolderName(const std::string& InputName);
 // "AmIc" or "AmBk"): it has banks and no listing.
 bool IsBankFile(const std::string& InputName);
 
-// Writes the banks of InputName, a program or a bank file, into its banks
-// folder, each file whole or not at all; an input without banks writes
-// nothing. What went wrong with the banks goes to Messages; a file that
-// cannot be written ends the run (TRunError).
-void WriteBanks(const std::string& InputName, const TBankOptions& Options, std::ostream& Messages);
+// Writes the banks in Bytes, the whole of InputName (a program or a bank
+// file, read already), into its banks folder, each file whole or not at all
+// and as soon as it is made; an input without banks writes nothing. What
+// went wrong with the banks goes to Messages; a file that cannot be written
+// ends the run (TRunError).
+void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBankOptions& Options, std::ostream& Messages);

@@ -241,13 +241,15 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     const TBankOptions BankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
     // A loose bank file has banks and no listing.
     if (Run.Banks && IsBankFile(Input)) {
-        WriteBanks(Input, BankOptions, Run.Messages);
+        const TFileBytes Bank = LoadFileBytes(Input, -1);
+        WriteBanks(Input, Bank.Bytes, BankOptions, Run.Messages);
         return true;
     }
     const bool Done = Run.ListingOnly ? ShowListing(Run, Input)
                                       : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : ListingName(Input), Run.Utf8, Run.Messages);
+    // The banks come from the bytes the listing was read from: the file is read once.
     if (Done && Run.Banks)
-        WriteBanks(Input, BankOptions, Run.Messages);
+        WriteBanks(Input, Run.Handler.FileBytes(), BankOptions, Run.Messages);
     if (Done && Run.Strict) {
         if (const int64_t Missing = Run.Handler.MissingSourceBytes())
             Run.Problems << "lystrel: " << Input << ": cut short, " << Missing

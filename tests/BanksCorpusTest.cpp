@@ -86,7 +86,7 @@ TEST_F(BanksCorpus, EveryBankIsWrittenAsItsOwnBytesWithoutAWord)
 {
     for (const TProgram& Program : Programs) {
         SCOPED_TRACE(Program.Name.string());
-        const TBankExport Export = ExportBanks(Program.Bytes, false);
+        const TBankExport Export = CollectBanks(Program.Bytes, false);
         EXPECT_TRUE(Export.Messages.empty()) << Export.Messages.front();
         auto Files = FilesOf(Export);
         std::string Joined;
@@ -101,7 +101,7 @@ TEST_F(BanksCorpus, EverySpriteAndIconIsAPngOfItsPlanesInTheBanksPalette)
 {
     std::size_t Checked = 0;
     for (const TProgram& Program : Programs) {
-        auto Files = FilesOf(ExportBanks(Program.Bytes, false));
+        auto Files = FilesOf(CollectBanks(Program.Bytes, false));
         for (const auto& [Name, Bank] : Files) {
             if (Name != "1-sprites.abk" && Name != "2-icons.abk")
                 continue;
@@ -141,10 +141,8 @@ TEST_F(BanksCorpus, EverySpriteAndIconIsAPngOfItsPlanesInTheBanksPalette)
 // numbers of the planes.
 void ExpectPictureAsPacked(std::string_view Picture, const std::string& Png, const std::string& Palette, bool WholeBank)
 {
-    std::vector<TBankFile> Files;
     std::vector<std::string> Messages;
     TBankOutput Out;
-    Out.Files = &Files;
     Out.Messages = &Messages;
     Out.Budget = uint64_t(1) << 32;
     TUnpackedPicture Unpacked;
@@ -170,7 +168,7 @@ TEST_F(BanksCorpus, EveryPackedPictureAndResourceImageIsAPngOfItsUnpackedPlanes)
 {
     std::size_t Pictures = 0, ResourceImages = 0;
     for (const TProgram& Program : Programs) {
-        auto Files = FilesOf(ExportBanks(Program.Bytes, false));
+        auto Files = FilesOf(CollectBanks(Program.Bytes, false));
         for (const auto& [Name, Bank] : Files) {
             SCOPED_TRACE(Program.Name.string() + " " + Name);
             const std::string Folder = Name.substr(0, Name.size() - 4);
@@ -204,7 +202,7 @@ TEST_F(BanksCorpus, EverySampleIsAWavOfItsStoredSoundAtItsStoredRate)
 {
     std::size_t Checked = 0;
     for (const TProgram& Program : Programs) {
-        auto Files = FilesOf(ExportBanks(Program.Bytes, false));
+        auto Files = FilesOf(CollectBanks(Program.Bytes, false));
         for (const auto& [Name, Bank] : Files) {
             if (Bank.compare(0, 4, "AmBk") != 0 || Bank.compare(12, 8, "Samples ") != 0)
                 continue;
@@ -235,7 +233,7 @@ TEST_F(BanksCorpus, EveryMusicInstrumentIsAWavOfItsSoundAtTheNominalRate)
 {
     std::size_t Checked = 0;
     for (const TProgram& Program : Programs) {
-        auto Files = FilesOf(ExportBanks(Program.Bytes, false));
+        auto Files = FilesOf(CollectBanks(Program.Bytes, false));
         for (const auto& [Name, Bank] : Files) {
             if (Bank.compare(0, 4, "AmBk") != 0 || Bank.compare(12, 8, "Music   ") != 0)
                 continue;
@@ -278,14 +276,14 @@ TEST_F(BanksCorpus, LooseBankFilesGiveWhatTheProgramGives)
 {
     for (const TProgram& Program : Programs) {
         SCOPED_TRACE(Program.Name.string());
-        const TBankExport Whole = ExportBanks(Program.Bytes, false);
-        const TBankExport Several = ExportBanks("AmBs" + Word(Program.Count) + Program.BankBytes, false);
+        const TBankExport Whole = CollectBanks(Program.Bytes, false);
+        const TBankExport Several = CollectBanks("AmBs" + Word(Program.Count) + Program.BankBytes, false);
         EXPECT_TRUE(FilesOf(Several) == FilesOf(Whole)) << "an .abs of the program's banks";
         auto Expected = WithoutIndex(Whole);
         std::map<std::string, std::string> FromSingles;
         auto Files = FilesOf(Whole);
         for (const std::string& Name : BankFilesInOrder(Whole)) {
-            const TBankExport Single = ExportBanks(Files[Name], false);
+            const TBankExport Single = CollectBanks(Files[Name], false);
             EXPECT_TRUE(Single.Messages.empty());
             for (const auto& File : WithoutIndex(Single))
                 FromSingles.insert(File);

@@ -31,7 +31,7 @@ protected:
     // The folder holds exactly what the library exports from Input.
     void ExpectBanksOf(const std::string& Input, const std::string& Folder)
     {
-        const TBankExport Export = ExportBanks(ReadBytes(Dir / Input), false);
+        const TBankExport Export = CollectBanks(ReadBytes(Dir / Input), false);
         std::set<std::string> Expected;
         for (const TBankFile& File : Export.Files) {
             Expected.insert(File.Name);
@@ -130,7 +130,7 @@ TEST_F(BanksEndToEnd, AFileWrittenAgainKeepsItsMode)
     Write("game.banks/index.txt", "old");
     ASSERT_EQ(Run({"/x", "game.amos"}).ExitStatus, 0);
     EXPECT_EQ(fs::status(Dir / "game.banks/index.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(ReadBytes(Dir / "game.banks/index.txt"), ExportBanks(GameFile, false).Files.back().Bytes);
+    EXPECT_EQ(ReadBytes(Dir / "game.banks/index.txt"), CollectBanks(GameFile, false).Files.back().Bytes);
 }
 #endif
 

@@ -38,7 +38,7 @@ TEST(SpriteBank, EachImageIsAnIndexedPngWithThePalettesColoursAndColour0Clear)
     // 16 x 2, 2 planes: row 0 has colours 3 (left) and 1 (right), row 1 is all 2.
     const std::string Planes = Bytes({0x80, 0x01, 0x00, 0x00, 0x80, 0x00, 0xFF, 0xFF});
     const std::string Bank = ImageBank({{1, 2, 2, 3, 4, Planes}, {}, {1, 1, 1, 0, 0, Bytes({0xFF, 0xFF})}}, Colours);
-    const TBankExport Export = ExportBanks(ProgramWithBanks({Bank}), false);
+    const TBankExport Export = CollectBanks(ProgramWithBanks({Bank}), false);
     auto Files = FilesOf(Export);
     EXPECT_EQ(AllMessages(Export), "");
     EXPECT_EQ(Files["1-sprites.abk"], Bank);
@@ -71,7 +71,7 @@ TEST(SpriteBank, EachImageIsAnIndexedPngWithThePalettesColoursAndColour0Clear)
 TEST(SpriteBank, IconsAreBankTwoAndOpaque)
 {
     const std::string Bank = ImageBank({{1, 1, 1, 0, 0, Bytes({0xF0, 0x0F})}}, Colours, "AmIc");
-    auto Files = FilesOf(ExportBanks(Bank, false));
+    auto Files = FilesOf(CollectBanks(Bank, false));
     EXPECT_EQ(Files["2-icons.abk"], Bank);
     const TPng Png = ReadPng(Files["2-icons/001.png"]);
     ASSERT_TRUE(Png.Ok);
@@ -113,7 +113,7 @@ TEST(PackedPicture, HandPackedPicturesUnpackAsTheirStreamsSay)
     for (const TPackedCase& Case : Cases) {
         SCOPED_TRACE(Case.Shows);
         const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x1200, Case.Planes, Colours, PictureOf(Case)));
-        const TBankExport Export = ExportBanks(Bank, false);
+        const TBankExport Export = CollectBanks(Bank, false);
         auto Files = FilesOf(Export);
         EXPECT_EQ(AllMessages(Export), "");
         const TPng Png = ReadPng(Files["5-picture.png"]);
@@ -129,7 +129,7 @@ TEST(PackedPicture, ExtraHalfBriteShowsColours32To63AsTheFirst32Halved)
 {
     const std::string Planes = PlanesOfRow({33, 1, 63, 0, 32, 2, 31, 34}, 6);
     const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x6200, 6, {0x000, 0xFFF, 0x48C}, PackedPicture(1, 1, 1, 6, Planes)));
-    auto Files = FilesOf(ExportBanks(Bank, false));
+    auto Files = FilesOf(CollectBanks(Bank, false));
     const TPng Png = ReadPng(Files["5-picture.png"]);
     ASSERT_TRUE(Png.Ok);
     EXPECT_EQ(Png.ColourType, 3);
@@ -161,7 +161,7 @@ TEST(PackedPicture, HoldAndModifyShowsEachPixelFromTheOneToItsLeft)
         SCOPED_TRACE(Case.Depth);
         const uint16_t Planes = static_cast<uint16_t>(Case.Depth);
         const std::string Data = PictureBankData(0x0A00, Planes, {0x000, 0x123}, PackedPicture(1, 1, 1, Planes, PlanesOfRow(Case.Pixels, Case.Depth)));
-        auto Files = FilesOf(ExportBanks(MemoryBank(5, 1, "Pac.Pic.", Data), false));
+        auto Files = FilesOf(CollectBanks(MemoryBank(5, 1, "Pac.Pic.", Data), false));
         const TPng Png = ReadPng(Files["5-picture.png"]);
         ASSERT_TRUE(Png.Ok);
         EXPECT_EQ(Png.ColourType, 2);
@@ -175,7 +175,7 @@ TEST(SampleBank, EachSampleIsAWavOfItsStoredSoundAtItsRateUnderASafeName)
     const std::string First = "../a b.c" + Word(8000) + Long(3) + Bytes({0x00, 0x7F, 0x80});
     const std::string Second = std::string("Boom\0\0\0\0", 8) + Word(11025) + Long(4) + Bytes({0xFF, 1, 2, 3});
     const std::string Data = Word(2) + Long(10) + Long(static_cast<int32_t>(10 + First.size())) + First + Second;
-    const TBankExport Export = ExportBanks(MemoryBank(5, 0, "Samples ", Data), false);
+    const TBankExport Export = CollectBanks(MemoryBank(5, 0, "Samples ", Data), false);
     auto Files = FilesOf(Export);
     EXPECT_EQ(AllMessages(Export), "");
     const TWav A = ReadWav(Files["5-samples/01-abc.wav"]), B = ReadWav(Files["5-samples/02-Boom.wav"]);
@@ -197,7 +197,7 @@ TEST(MusicBank, EachInstrumentIsAWavAtTheNominalRate)
     Name.resize(16, '\0');
     const std::string Instruments = Word(1) + Long(34) + Long(0) + Word(2) + Word(2) + Word(64) + Word(2) + Name + Bytes({1, 2, 0xFE, 0xFD});
     const std::string Data = Long(0x10) + Long(static_cast<int32_t>(0x10 + Instruments.size())) + Long(0) + Long(0) + Instruments + Word(0);
-    auto Files = FilesOf(ExportBanks(MemoryBank(3, 0, "Music   ", Data), false));
+    auto Files = FilesOf(CollectBanks(MemoryBank(3, 0, "Music   ", Data), false));
     const TWav Wav = ReadWav(Files["3-music/instruments/01-bass.wav"]);
     ASSERT_TRUE(Wav.Ok);
     EXPECT_EQ(Wav.Rate, 8287u);
@@ -223,7 +223,7 @@ TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
 {
     for (bool Utf8 : {false, true}) {
         SCOPED_TRACE(Utf8);
-        const TBankExport Export = ExportBanks(MemoryBank(16, 1, "Resource", ResourceData()), Utf8);
+        const TBankExport Export = CollectBanks(MemoryBank(16, 1, "Resource", ResourceData()), Utf8);
         auto Files = FilesOf(Export);
         EXPECT_EQ(AllMessages(Export), "");
         const TPng Png = ReadPng(Files["16-resource/images/001.png"]);
@@ -240,7 +240,7 @@ TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
 TEST(Banks, EveryBankIsWrittenAsItselfUnderANameOfItsOwn)
 {
     const std::string A = MemoryBank(5, 1, "Datas   ", "abcd"), B = MemoryBank(5, 1, "Datas   ", "efgh"), C = MemoryBank(6, 1, "My/..\\x ", "ij");
-    const TBankExport Export = ExportBanks(ProgramWithBanks({A, B, C}), false);
+    const TBankExport Export = CollectBanks(ProgramWithBanks({A, B, C}), false);
     auto Files = FilesOf(Export);
     EXPECT_EQ(Files["5-datas.abk"], A);
     EXPECT_EQ(Files["5-datas-2.abk"], B);
@@ -255,7 +255,7 @@ TEST(Banks, ABankCutShortIsWrittenAsFarAsItGoesAndSaysWhatIsMissing)
     const std::string Sample = std::string("boom    ", 8) + Word(8000) + Long(40) + std::string(40, '\x11');
     const std::string Bank = MemoryBank(5, 0, "Samples ", Word(1) + Long(6) + Sample);
     const std::string Cut = ProgramWithBanks({Bank}).substr(0, ProgramWithBanks({Bank}).size() - 10);
-    const TBankExport Export = ExportBanks(Cut, false);
+    const TBankExport Export = CollectBanks(Cut, false);
     auto Files = FilesOf(Export);
     EXPECT_EQ(Files["5-samples.abk"], Bank.substr(0, Bank.size() - 10));
     EXPECT_EQ(ReadWav(Files["5-samples/01-boom.wav"]).Samples, std::string(30, '\x11'));
@@ -275,7 +275,7 @@ TEST(Banks, ASpriteBankCutShortSaysHowMuchIsMissingOrTheLeastOfIt)
         {Bank.size() - 1, "1-sprites: cut short, 1 bytes missing\n"},           // in the palette
     };
     for (const auto& Case : Cases) {
-        const TBankExport Export = ExportBanks(Bank.substr(0, Case.Kept), false);
+        const TBankExport Export = CollectBanks(Bank.substr(0, Case.Kept), false);
         EXPECT_EQ(AllMessages(Export), Case.Message) << Case.Kept;
         EXPECT_EQ(FilesOf(Export)["1-sprites.abk"], Bank.substr(0, Case.Kept));
         EXPECT_EQ(FilesOf(Export).count("1-sprites/001.png"), 1u) << "the whole first image is written";
@@ -294,11 +294,11 @@ TEST(Banks, WhatIsNoBankListIsSaidAndWritesNothing)
         {"AmBs" + Word(2) + "junk", "banks: 2 of 2 unreadable: no bank starts at byte 6\n"},
     };
     for (const auto& Case : Cases) {
-        const TBankExport Export = ExportBanks(Case.File, false);
+        const TBankExport Export = CollectBanks(Case.File, false);
         EXPECT_EQ(AllMessages(Export), Case.Message);
     }
-    EXPECT_TRUE(ExportBanks(File(Line("")), false).Files.empty()) << "a program that ends with its source has no banks";
-    EXPECT_TRUE(ExportBanks(ProgramWithBanks({}), false).Files.empty());
+    EXPECT_TRUE(CollectBanks(File(Line("")), false).Files.empty()) << "a program that ends with its source has no banks";
+    EXPECT_TRUE(CollectBanks(ProgramWithBanks({}), false).Files.empty());
 }
 
 // Sizes that lie: each file is at most a few kilobytes, and what it costs to
@@ -333,7 +333,7 @@ TEST(Banks, LyingSizesCostNothingAndNoNameLeavesTheFolder)
         "AmBk" + Word(1) + Word(1) + Long(-1) + "Data    " + Filler,
     };
     for (const std::string& File : Files) {
-        const TBankExport Export = ExportBanks(File, false);
+        const TBankExport Export = CollectBanks(File, false);
         std::size_t Written = 0;
         for (const TBankFile& Out : Export.Files) {
             Written += Out.Bytes.size();

@@ -3,6 +3,7 @@
 // POSIX only: the child's peak memory comes from wait4.
 #ifndef _WIN32
 #include "AmosBytes.h"
+#include "BankBytes.h"
 #include "TempFolder.h"
 #include "LimitedChild.h"
 
@@ -93,6 +94,35 @@ TEST(LargeInput, ALibraryWithA16MegabyteNameIsListedInLittleMemory)
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "<Unknown Token 000A>\r\nCls\r\n");
     std::printf("16 MB name: %.2f s, %.0f MB peak\n", Run.Seconds, Run.PeakKilobytes / 1024.0);
     EXPECT_LT(Run.PeakKilobytes, 64 * 1024);
+}
+
+// /x writes each file of the banks folder as soon as it is made: a program
+// of 32 banks of a 1 MB sample each, which the folder holds twice over (each
+// bank as itself and as a WAV), costs the input and a bank's files, not the
+// whole folder.
+TEST(LargeInput, ManyBanksAreWrittenInLittleMoreMemoryThanTheInput)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "memory under sanitizers says nothing about the program";
+    constexpr int32_t MB = 1024 * 1024;
+    constexpr uint16_t Count = 32;
+    std::vector<std::string> Banks;
+    for (uint16_t Number = 1; Number <= Count; ++Number) {
+        const std::string Sample = std::string("sound\0\0\0", 8) + Word(8000) + Long(MB) + std::string(MB, static_cast<char>(Number));
+        Banks.push_back(MemoryBank(Number, 0, "Samples ", Word(1) + Long(6) + Sample));
+    }
+    TTempDir Dir;
+    WriteBytes(Dir / "big.amos", ProgramWithBanks(Banks));
+    const TChildRun Run = RunLimited({"/x", "big.amos"}, Dir.Path);
+    EXPECT_EQ(Run.ExitStatus, 0);
+    EXPECT_EQ(Run.Stdout, "");
+    EXPECT_EQ(Run.Stderr, "");
+    for (uint16_t Number = 1; Number <= Count; ++Number)
+        EXPECT_EQ(fs::file_size(Dir / "big.banks" / (std::to_string(Number) + "-samples") / "01-sound.wav"), 44u + MB) << Number;
+    EXPECT_TRUE(fs::exists(Dir / "big.banks" / "index.txt"));
+    const uintmax_t Input = fs::file_size(Dir / "big.amos");
+    std::printf("%u banks, %.0f MB: %.2f s, %.0f MB peak\n", unsigned{Count}, Input / double(MB), Run.Seconds, Run.PeakKilobytes / 1024.0);
+    EXPECT_LT(uintmax_t(Run.PeakKilobytes) * 1024, Input + 32u * MB);
 }
 
 // A hung child must end its test, not the suite.
