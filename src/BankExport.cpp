@@ -107,6 +107,11 @@ std::string NumberedName(unsigned Number, unsigned Digits, std::string_view From
     return Kept.empty() ? Name : Name + "-" + Kept;
 }
 
+std::string Counted(uint64_t Count, const std::string& Noun)
+{
+    return std::to_string(Count) + " " + Noun + (Count == 1 ? "" : "s");
+}
+
 unsigned NumberDigits(uint64_t Count, unsigned Least)
 {
     return std::max<unsigned>(Least, static_cast<unsigned>(std::to_string(Count).size()));

@@ -126,7 +126,7 @@ void ExportImageBank(const TBank& Bank, TBankOutput& Out)
     const unsigned Digits = NumberDigits(Count, 3);
     for (std::size_t At = 0; At < Images.size(); ++At)
         AddImage(Images[At], NumberedName(At + 1, Digits, "") + ".png", Palette, Sprites, Out);
-    Out.Written.push_back(std::to_string(Images.size()) + " images in " + Out.Prefix + "/");
+    Out.Written.push_back(Counted(Images.size(), "image") + " in " + Out.Prefix + "/");
     AddSheet(Images, Palette, Sprites, Out);
 }
 

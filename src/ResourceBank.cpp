@@ -58,7 +58,7 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
         if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
             Out.Add(Name, ImagePng(Image, Palette, Ham, false));
     }
-    Out.Written.push_back(std::to_string(Offsets.size()) + " images in " + Out.Prefix + "/images/");
+    Out.Written.push_back(Counted(Offsets.size(), "image") + " in " + Out.Prefix + "/images/");
 }
 
 // One message a line, each ended as the listing's lines are.

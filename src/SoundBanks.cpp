@@ -47,7 +47,7 @@ void ExportSamples(const TBank& Bank, TBankOutput& Out)
         }
         AddSound(Name, Rate, TakeSound(Data, Sample.Offset(), Length, Name, Out), "", Out);
     }
-    Out.Written.push_back(std::to_string(Offsets.size()) + " samples in " + Out.Prefix + "/");
+    Out.Written.push_back(Counted(Offsets.size(), "sample") + " in " + Out.Prefix + "/");
 }
 
 void ExportMusic(const TBank& Bank, TBankOutput& Out)
@@ -74,6 +74,6 @@ void ExportMusic(const TBank& Bank, TBankOutput& Out)
     }
     if (Written < Count)
         Out.Problem("instrument table of " + std::to_string(Count) + " entries holds " + std::to_string(Written));
-    Out.Written.push_back(std::to_string(Written) + " instruments in " + Out.Prefix + "/instruments/ at a nominal " +
+    Out.Written.push_back(Counted(Written, "instrument") + " in " + Out.Prefix + "/instruments/ at a nominal " +
                           std::to_string(MusicRate) + " Hz");
 }

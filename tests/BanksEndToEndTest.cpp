@@ -72,7 +72,7 @@ TEST_F(BanksEndToEnd, VerboseReportsEachBankInOneLine)
     Write("game.amos", GameFile);
     const TRunResult Result = Run({"/X", "/v", "game.amos"});
     EXPECT_EQ(Result.ExitStatus, 0);
-    const std::string Expected = "\nPrint 1\nBank 1 sprites " + std::to_string(Sprites.size()) + " bytes, flags -: 1-sprites.abk, 1 images in 1-sprites/, 1-sprites/sheet.png\n" +
+    const std::string Expected = "\nPrint 1\nBank 1 sprites " + std::to_string(Sprites.size()) + " bytes, flags -: 1-sprites.abk, 1 image in 1-sprites/, 1-sprites/sheet.png\n" +
                                  "Bank 9 datas 30 bytes, flags 1: 9-datas.abk\n";
     ASSERT_GE(Result.Stdout.size(), Expected.size());
     EXPECT_EQ(Result.Stdout.substr(Result.Stdout.size() - Expected.size()), Expected) << "the banks follow the listing";
