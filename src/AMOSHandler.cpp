@@ -220,12 +220,7 @@ void TAMOSHandler::UseTokenTable(const std::string& Filename, std::string Bytes)
 std::vector<std::string> TAMOSHandler::Detokenize()
 {
     TLineList Listing;
-    if (!Options.Verbose) {
-        Detokenize(Listing);
-    } else {
-        TShownListing<TLineList> Shown(Listing, Out, false);
-        Detokenize(Shown);
-    }
+    DecodeShown(Listing, Options.Verbose, Out, false, [this](auto& Sink) { Detokenize(Sink); });
     return std::move(Listing.Lines);
 }
 

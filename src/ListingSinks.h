@@ -25,15 +25,27 @@ inline void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8)
     Screen << '\n';
 }
 
-// Listing, with each line shown on Screen as well.
+// ShowLine for a line tool: the carriage return that /r puts before a
+// procedure header or label, behind the line number and the indentation,
+// goes out as a line break of its own, the number and indentation after it.
+void ShowLineBrokenAtSeparator(std::ostream& Screen, std::string_view Text, bool Utf8);
+
+// Listing, with each line shown on Screen as well; with SeparatorBreaks, as
+// ShowLineBrokenAtSeparator shows it.
 template <class TSink>
 class TShownListing {
 public:
-    TShownListing(TSink& Listing, std::ostream& Screen, bool Utf8) : Listing(Listing), Screen(Screen), Utf8(Utf8) {}
+    TShownListing(TSink& Listing, std::ostream& Screen, bool Utf8, bool SeparatorBreaks = false)
+        : Listing(Listing), Screen(Screen), Utf8(Utf8), SeparatorBreaks(SeparatorBreaks)
+    {
+    }
     void Add(std::string_view Text)
     {
         Listing.Add(Text);
-        ShowLine(Screen, Text, Utf8);
+        if (SeparatorBreaks)
+            ShowLineBrokenAtSeparator(Screen, Text, Utf8);
+        else
+            ShowLine(Screen, Text, Utf8);
     }
     void AddBytes(std::string_view Bytes) { Listing.AddBytes(Bytes); }
 
@@ -41,7 +53,22 @@ private:
     TSink& Listing;
     std::ostream& Screen;
     bool Utf8;
+    bool SeparatorBreaks;
 };
+
+// Decodes into Listing with Decode (a call taking any sink), and with Shown
+// each line on Screen as well: a sink of its own, so that a listing not
+// shown pays nothing for it per line.
+template <class TSink, class TDecode>
+void DecodeShown(TSink& Listing, bool Shown, std::ostream& Screen, bool Utf8, TDecode Decode)
+{
+    if (!Shown) {
+        Decode(Listing);
+        return;
+    }
+    TShownListing<TSink> Showing(Listing, Screen, Utf8);
+    Decode(Showing);
+}
 
 // A listing that goes to its file block by block, never held whole.
 class TListingFile {

@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
-#include <streambuf>
 
 namespace {
 
@@ -139,13 +138,15 @@ struct TRun {
     // Lystrel's own rules: every name on the line converted, masks matched in
     // any case, and, with /o or /a, every input that fails reported and counted.
     bool OwnRules = false;
-    bool Strict = false;
     bool Tree = false;
     bool Banks = false;
     bool Several = false;
     int Shown = 0;
     int Converted = 0;
     int Failed = 0;
+
+    // With /o or /a, every input that fails is told and counted in the status.
+    bool Strict() const { return ListingOnly || Tree; }
 };
 
 // The inputs a name given on the line stands for: itself, the files its mask
@@ -180,17 +181,11 @@ std::string StrictProblem(const std::string& Name)
     return std::string();
 }
 
-// Handler's listing into Listing, and with Verbose each line shown on Screen
-// as well: a sink of its own, so that a listing not shown pays nothing for it per line.
+// Handler's listing into Listing, and with Verbose each line shown on Screen as well.
 template <class TSink>
 void DetokenizeShown(TAMOSHandler& Handler, TSink& Listing, bool Utf8, std::ostream& Screen)
 {
-    if (!Handler.GetOptions().Verbose) {
-        Handler.Detokenize(Listing);
-        return;
-    }
-    TShownListing<TSink> Shown(Listing, Screen, Utf8);
-    Handler.Detokenize(Shown);
+    DecodeShown(Listing, Handler.GetOptions().Verbose, Screen, Utf8, [&Handler](auto& Sink) { Handler.Detokenize(Sink); });
 }
 
 bool ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, bool Utf8, std::ostream& Out)
@@ -224,7 +219,7 @@ bool ShowListing(TRun& Run, const std::string& InputName)
 // Converts one input as the switches say; false when it failed.
 bool ConvertInput(TRun& Run, const std::string& Input)
 {
-    if (Run.Strict) {
+    if (Run.Strict()) {
         if (const std::string Problem = StrictProblem(Input); !Problem.empty()) {
             Run.Problems << "lystrel: " << Problem << '\n';
             return false;
@@ -250,77 +245,13 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     // The banks come from the bytes the listing was read from: the file is read once.
     if (Done && Run.Banks)
         WriteBanks(Input, Run.Handler.FileBytes(), BankOptions, Run.Messages);
-    if (Done && Run.Strict) {
+    if (Done && Run.Strict()) {
         if (const int64_t Missing = Run.Handler.MissingSourceBytes())
             Run.Problems << "lystrel: " << Input << ": cut short, " << Missing
                          << " bytes of the program are missing; its listing ends early\n";
     }
     return Done;
 }
-
-// The listing of /o /r as line tools read it: the carriage return that /r
-// puts before a procedure header or label, the first thing on its line after
-// the line number and the indentation, goes out as a line break of its own.
-class TSeparatorLineBreaks : public std::streambuf {
-public:
-    explicit TSeparatorLineBreaks(std::streambuf* Target) : Target(Target) {}
-
-protected:
-    int_type overflow(int_type C) override
-    {
-        if (traits_type::eq_int_type(C, traits_type::eof()))
-            return traits_type::not_eof(C);
-        const char Byte = traits_type::to_char_type(C);
-        return xsputn(&Byte, 1) == 1 ? C : traits_type::eof();
-    }
-
-    std::streamsize xsputn(const char* Bytes, std::streamsize Count) override
-    {
-        const char* const End = Bytes + Count;
-        while (Bytes < End) {
-            if (!AtLineStart) {
-                const char* Break = std::find(Bytes, End, '\n');
-                AtLineStart = Break != End;
-                const char* Next = AtLineStart ? Break + 1 : End;
-                if (!Put(Bytes, Next - Bytes))
-                    return 0;
-                Bytes = Next;
-                continue;
-            }
-            const char C = *Bytes++;
-            if (C == ' ' || (C >= '0' && C <= '9')) {
-                Start += C;
-                continue;
-            }
-            if (C == '\r') {
-                if (!Put("\n", 1))
-                    return 0;
-            } else {
-                Start += C;
-                AtLineStart = C == '\n';
-            }
-            if (!PutStart())
-                return 0;
-        }
-        return Count;
-    }
-
-    int sync() override { return PutStart() ? Target->pubsync() : -1; }
-
-private:
-    bool Put(const char* Bytes, std::streamsize Count) { return Target->sputn(Bytes, Count) == Count; }
-    bool PutStart()
-    {
-        const bool Put = this->Put(Start.data(), static_cast<std::streamsize>(Start.size()));
-        Start.clear();
-        return Put;
-    }
-
-    std::streambuf* Target;
-    bool AtLineStart = true;
-    // The line number and indentation of a line that may yet begin with the separator.
-    std::string Start;
-};
 
 // The options of every listing, as the switches set them.
 TListingOptions ListingOptions(const std::vector<std::string>& Arguments)
@@ -357,7 +288,6 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
     Run.Utf8 = SwitchPresent(Arguments, 'u');
     Run.OwnRules = OwnRules;
     Run.Tree = SwitchPresent(Arguments, 'a');
-    Run.Strict = Run.ListingOnly || Run.Tree;
     Run.Banks = SwitchPresent(Arguments, 'x');
 }
 
@@ -366,14 +296,14 @@ int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
 {
     for (const TInput& Input : Inputs) {
         const bool Done = Input.Problem.empty() && ConvertInput(Run, Input.Name);
-        if (!Input.Problem.empty() && Run.Strict)
+        if (!Input.Problem.empty() && Run.Strict())
             Run.Problems << "lystrel: " << Input.Problem << '\n';
         ++(Done ? Run.Converted : Run.Failed);
     }
     if (Run.Tree)
         Run.Messages << Run.Converted << " converted, " << Run.Failed << " failed\n";
     // A filter that lost an input must say so to the command that reads it.
-    return Run.Strict && Run.Failed > 0 ? 1 : 0;
+    return Run.Strict() && Run.Failed > 0 ? 1 : 0;
 }
 
 } // namespace
@@ -393,7 +323,8 @@ void SaveFile(TAMOSHandler& Handler, const std::string& Filename, bool Utf8, std
 void ShowFile(TAMOSHandler& Handler, std::ostream& Screen, bool Utf8)
 {
     TNoListing Listing;
-    TShownListing<TNoListing> Shown(Listing, Screen, Utf8);
+    // Lines for line tools: the separator of /r is a line break there.
+    TShownListing<TNoListing> Shown(Listing, Screen, Utf8, Handler.GetOptions().Reformat);
     Handler.Detokenize(Shown);
 }
 
@@ -465,9 +396,7 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     TAMOSHandler Handler(Messages, Options);
     BuildDictionary(Handler, Arguments, Messages);
 
-    TSeparatorLineBreaks LineBreaks(Out.rdbuf());
-    std::ostream ReformattedListing(&LineBreaks);
-    TRun Run{Handler, ListingOnly && Options.Reformat ? ReformattedListing : Out, Messages, Err};
+    TRun Run{Handler, Out, Messages, Err};
     SetUpRun(Run, Arguments, Own.has_value());
     if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";
@@ -477,11 +406,7 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     for (const std::string& Name : Names)
         AddInputs(Run, Name, Inputs);
     Run.Several = std::count_if(Inputs.begin(), Inputs.end(), [](const TInput& Input) { return Input.Problem.empty(); }) > 1;
-    const int Status = ConvertInputs(Run, Inputs);
-    // What the listing's own stream could not pass on is Out's failure.
-    if (!Run.Listing.flush())
-        Out.setstate(std::ios::badbit);
-    return Status;
+    return ConvertInputs(Run, Inputs);
 }
 
 int RunAndReport(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)

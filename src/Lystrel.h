@@ -13,7 +13,9 @@ class TAMOSHandler;
 // UTF-8, in the file and on the screen.
 void SaveFile(TAMOSHandler& Handler, const std::string& Filename, bool Utf8, std::ostream& Screen);
 // Decodes Handler's source onto Screen alone, each line followed by "\n" as
-// on the screen: no file, and no listing among the messages.
+// on the screen: no file, and no listing among the messages. The separator
+// that Reformat puts before a procedure header or label is a line break of
+// its own, as line tools read lines.
 void ShowFile(TAMOSHandler& Handler, std::ostream& Screen, bool Utf8);
 // True when an entry equals the switch letter, whatever its case.
 bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter);
