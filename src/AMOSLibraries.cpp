@@ -30,13 +30,11 @@ constexpr std::string_view ResumeNextName = "resume ne";
 // A stored name holds 31 characters at most, "!" not counted.
 constexpr std::size_t StoredNameLength = 31;
 
-// The big-endian value of the Width bytes at Offset, which lie inside Bytes.
-uint32_t BigEndianAt(std::string_view Bytes, std::size_t Offset, int Width)
+// The bytes at Offset of Bytes, for the readers of big-endian values at a
+// pointer, which need no position of 32 bits.
+const unsigned char* BytesAt(std::string_view Bytes, std::size_t Offset)
 {
-    uint32_t Value = 0;
-    for (int Byte = 0; Byte < Width; ++Byte)
-        Value = Value << 8 | static_cast<unsigned char>(Bytes[Offset + static_cast<std::size_t>(Byte)]);
-    return Value;
+    return reinterpret_cast<const unsigned char*>(Bytes.data()) + Offset;
 }
 
 bool EndsWithLib(const std::string& Name)
@@ -192,13 +190,13 @@ TConfigLibraries ReadConfigLibraries(std::string_view Bytes)
     std::size_t At = 0;
     while (Size - At >= 8) {
         const std::string_view Tag = Bytes.substr(At, 4);
-        const uint32_t Length = BigEndianAt(Bytes, At + 4, 4);
+        const uint32_t Length = static_cast<uint32_t>(LongBEAt(BytesAt(Bytes, At + 4)));
         At += 8;
         const std::size_t End = At + static_cast<std::size_t>(std::min<uint64_t>(Length, Size - At));
         if (Tag == TextChunk) {
             // Texts of a 16-bit length each, up to the chunk's end.
             while (End - At >= 2) {
-                const std::size_t TextSize = BigEndianAt(Bytes, At, 2);
+                const std::size_t TextSize = static_cast<std::size_t>(WordBEAt(BytesAt(Bytes, At)));
                 if (TextSize > End - At - 2)
                     break;
                 Texts.emplace_back(Bytes.substr(At + 2, TextSize));

@@ -13,37 +13,45 @@ namespace {
 // index.txt: a line a bank, each item of it indented below, lines ended as the listing's are.
 const char* const IndexHead = "Banks: number, kind, size in bytes, flags (- for none): the files written\r\n";
 
+// The kinds with a layout of their own: the bank's name in the file, what
+// its files are called, and its decoder.
+struct TKnownKind {
+    const char* Name;
+    const char* Kind;
+    void (*Decode)(const TBank&, TBankOutput&);
+};
+
+constexpr TKnownKind KnownKinds[] = {
+    {"AmSp", "sprites", ExportImageBank},   {"AmIc", "icons", ExportImageBank},      {"Pac.Pic.", "picture", ExportPackedPicture},
+    {"Samples ", "samples", ExportSamples}, {"Music   ", "music", ExportMusic}, {"Resource", "resource", ExportResource},
+};
+
+// The bank's known kind; null for kinds written only as themselves.
+const TKnownKind* KnownKind(const TBank& Bank)
+{
+    for (const TKnownKind& Known : KnownKinds)
+        if (Bank.Name == Known.Name)
+            return &Known;
+    return nullptr;
+}
+
+// Whether C may stand in a name taken from the file: no other character can
+// lead out of the folder or make two names one.
+bool KeptInName(char C)
+{
+    return std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == '_';
+}
+
 // What a bank is called in its files' names.
 std::string KindName(const TBank& Bank)
 {
-    static const std::pair<const char*, const char*> Known[] = {
-        {"AmSp", "sprites"}, {"AmIc", "icons"}, {"Pac.Pic.", "picture"}, {"Samples ", "samples"},
-        {"Music   ", "music"}, {"Resource", "resource"},
-    };
-    for (const auto& Entry : Known)
-        if (Bank.Name == Entry.first)
-            return Entry.second;
+    if (const TKnownKind* Known = KnownKind(Bank))
+        return Known->Kind;
     std::string Kind;
     for (char C : Bank.Name)
-        if (std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == '_')
+        if (KeptInName(C))
             Kind += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
     return Kind.empty() ? "bank" : Kind;
-}
-
-// The decoder of the bank's kind; null for kinds written only as themselves.
-void (*Decoder(const TBank& Bank))(const TBank&, TBankOutput&)
-{
-    if (Bank.Name == "AmSp" || Bank.Name == "AmIc")
-        return ExportImageBank;
-    if (Bank.Name == "Pac.Pic.")
-        return ExportPackedPicture;
-    if (Bank.Name == "Samples ")
-        return ExportSamples;
-    if (Bank.Name == "Music   ")
-        return ExportMusic;
-    if (Bank.Name == "Resource")
-        return ExportResource;
-    return nullptr;
 }
 
 // The prefixes given so far, and how often each "N-kind" came.
@@ -83,8 +91,8 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
     if (Bank.Missing > 0)
         Out.Problem(std::string("cut short, ") + (Bank.MissingExact ? "" : "at least ") + std::to_string(Bank.Missing) + " bytes missing");
     Out.Add(Out.Prefix + ".abk", std::string(Bank.Bytes));
-    if (auto Decode = Decoder(Bank))
-        Decode(Bank, Out);
+    if (const TKnownKind* Known = KnownKind(Bank))
+        Known->Decode(Bank, Out);
     if (Out.OverBudget > 0)
         Out.Problem(std::to_string(Out.OverBudget) + " items past what the bank's size allows to decode, not written");
     const std::string Line = IndexLine(Bank, Out);
@@ -102,7 +110,7 @@ std::string NumberedName(unsigned Number, unsigned Digits, std::string_view From
     Name.insert(0, Digits > Name.size() ? Digits - Name.size() : 0, '0');
     std::string Kept;
     for (char C : FromFile)
-        if (std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == '_')
+        if (KeptInName(C))
             Kept += C;
     return Kept.empty() ? Name : Name + "-" + Kept;
 }
@@ -110,6 +118,11 @@ std::string NumberedName(unsigned Number, unsigned Digits, std::string_view From
 std::string Counted(uint64_t Count, const std::string& Noun)
 {
     return std::to_string(Count) + " " + Noun + (Count == 1 ? "" : "s");
+}
+
+std::string ImageSize(uint32_t Width, uint32_t Height, uint32_t Depth)
+{
+    return std::to_string(Width) + "x" + std::to_string(Height) + ", " + std::to_string(Depth) + " planes";
 }
 
 unsigned NumberDigits(uint64_t Count, unsigned Least)

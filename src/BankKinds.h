@@ -56,6 +56,8 @@ constexpr uint64_t BudgetBase = 1 << 20;
 std::string NumberedName(unsigned Number, unsigned Digits, std::string_view FromFile);
 // "1 image", "3 images": Count and its noun, as the index lists them.
 std::string Counted(uint64_t Count, const std::string& Noun);
+// "32x16, 4 planes": an image's size as the index lists it.
+std::string ImageSize(uint32_t Width, uint32_t Height, uint32_t Depth);
 // The digits a numbering up to Count takes, at least Least.
 unsigned NumberDigits(uint64_t Count, unsigned Least);
 // Text from the file, in UTF-8 when Utf8 (each byte from 0x80 the ISO-8859-1 character).

@@ -1,6 +1,7 @@
 #include "BankOutput.h"
 
 #include "BankFiles.h"
+#include "BankReader.h"
 #include "FileUtils.h"
 #include "Platform.h"
 #include "ReplacingFile.h"
@@ -39,16 +40,12 @@ void WriteFile(const std::string& Name, const std::string& Bytes)
 
 std::string BanksFolderName(const std::string& InputName)
 {
-    std::size_t Dot = InputName.rfind('.');
-    if (Dot == std::string::npos || Dot < DirectoryPartLength(InputName))
-        return InputName + ".banks";
-    return InputName.substr(0, Dot) + ".banks";
+    return WithExtension(InputName, ".banks");
 }
 
 bool IsBankFile(const std::string& InputName)
 {
-    const std::string Magic = LoadFileToString(InputName, 4);
-    return Magic == "AmBs" || Magic == "AmSp" || Magic == "AmIc" || Magic == "AmBk";
+    return StartsAsBankFile(LoadFileToString(InputName, 4));
 }
 
 void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBankOptions& Options, std::ostream& Messages)

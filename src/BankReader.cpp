@@ -5,6 +5,8 @@
 namespace {
 
 constexpr std::size_t ProgramHeaderSize = 16;
+// How a list of banks and each kind of bank begin.
+constexpr std::string_view ListMagic = "AmBs", SpritesMagic = "AmSp", IconsMagic = "AmIc", MemoryBankMagic = "AmBk";
 
 bool StartsWith(std::string_view Bytes, std::string_view Magic)
 {
@@ -42,11 +44,11 @@ uint64_t ImageBankSize(std::string_view Bytes, bool& Exact)
 bool ReadBank(std::string_view Bytes, TBank& Bank)
 {
     uint64_t Size = 0;
-    if (StartsWith(Bytes, "AmSp") || StartsWith(Bytes, "AmIc")) {
-        Bank.Number = StartsWith(Bytes, "AmSp") ? 1 : 2;
+    if (StartsWith(Bytes, SpritesMagic) || StartsWith(Bytes, IconsMagic)) {
+        Bank.Number = StartsWith(Bytes, SpritesMagic) ? 1 : 2;
         Bank.Name = std::string(Bytes.substr(0, 4));
         Size = ImageBankSize(Bytes, Bank.MissingExact);
-    } else if (StartsWith(Bytes, "AmBk")) {
+    } else if (StartsWith(Bytes, MemoryBankMagic)) {
         TBankReader Reader(Bytes, 4);
         Bank.Number = Reader.Word();
         Bank.Flags = static_cast<int>(Reader.Word());
@@ -115,9 +117,17 @@ std::vector<uint32_t> ReadOffsets(TBankReader& Reader, uint32_t Count)
     return Offsets;
 }
 
+bool StartsAsBankFile(std::string_view Bytes)
+{
+    for (const std::string_view Magic : {ListMagic, SpritesMagic, IconsMagic, MemoryBankMagic})
+        if (StartsWith(Bytes, Magic))
+            return true;
+    return false;
+}
+
 std::vector<TBank> ReadBanks(std::string_view File, std::vector<std::string>& Messages)
 {
-    if (StartsWith(File, "AmBs"))
+    if (StartsWith(File, ListMagic))
         return ReadBankList(File, Messages);
     if (StartsWith(File, "AMOS")) {
         TBankReader Reader(File, ProgramHeaderSize);
@@ -126,7 +136,7 @@ std::vector<TBank> ReadBanks(std::string_view File, std::vector<std::string>& Me
         // A program saved without banks may end with its source.
         if (Rest.empty() || Reader.Short)
             return {};
-        if (!StartsWith(Rest, "AmBs")) {
+        if (!StartsWith(Rest, ListMagic)) {
             Messages.push_back("banks: no bank list after the source");
             return {};
         }

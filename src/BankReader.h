@@ -52,6 +52,9 @@ struct TBank {
 // The AmBk header before a bank's data: "AmBk", number, flags, size, name.
 constexpr std::size_t AmBkHeaderSize = 20;
 
+// Whether Bytes start as a bank file does: a list of banks or one bank.
+bool StartsAsBankFile(std::string_view Bytes);
+
 // The banks of a program, a loose bank or a multi-bank file, in order; what
 // does not add up (a file of neither kind, banks the count promises but the
 // file lacks) goes to Messages.

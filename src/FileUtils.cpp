@@ -94,6 +94,14 @@ std::string DirectoryPart(const std::string& Name)
     return Name.substr(0, DirectoryPartLength(Name));
 }
 
+std::string WithExtension(const std::string& Name, const std::string& Extension)
+{
+    const std::size_t Dot = Name.rfind('.');
+    if (Dot == std::string::npos || Dot < DirectoryPartLength(Name))
+        return Name + Extension;
+    return Name.substr(0, Dot) + Extension;
+}
+
 bool WildcardMatch(std::string_view Name, std::string_view Pattern)
 {
     const auto Same = [](char A, char B) {

@@ -117,6 +117,10 @@ std::size_t DirectoryPartLength(const std::string& Name);
 // That directory part itself ("" for a name without one).
 std::string DirectoryPart(const std::string& Name);
 
+// Name with its extension (from the last "." after its directory part)
+// replaced by Extension, which is appended when it has none.
+std::string WithExtension(const std::string& Name, const std::string& Extension);
+
 // Whether Name matches Pattern: "*" matches any run of characters, "?" exactly
 // one, everything else itself without regard to letter case, as on Windows
 // and on the Amiga whose names these files carry.

@@ -18,11 +18,6 @@ struct TBankImage {
 constexpr uint32_t SheetWidth = 320;
 constexpr uint32_t SheetGap = 2;
 
-std::string Size(uint32_t Width, uint32_t Height)
-{
-    return std::to_string(Width) + "x" + std::to_string(Height);
-}
-
 // A shelf layout of the images with pixels: each one right of the last,
 // a new row when the row is full. Gives each image's place.
 struct TSheet {
@@ -89,7 +84,7 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
 // The image's PNG, or why there is none.
 void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWords& Palette, bool Sprites, TBankOutput& Out)
 {
-    std::string Detail = "  " + Name + " " + Size(Image.Width * 16, Image.Height) + ", " + std::to_string(Image.Depth) + " planes";
+    std::string Detail = "  " + Name + " " + ImageSize(Image.Width * 16, Image.Height, Image.Depth);
     if (Sprites)
         Detail += ", hot spot " + std::to_string(Image.HotX) + "," + std::to_string(Image.HotY);
     if (!Image.Whole)
@@ -152,8 +147,8 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
     if (Picture.Missing > 0)
         Out.Problem("picture streams " + std::to_string(Picture.Missing) + " bytes short, read as zeros");
     const bool Ham = (Mode & HamMode) != 0;
-    const TPlanarImage& Image = Picture.Image;
-    std::string Detail = "  " + Size(Image.BytesPerRow * 8, Image.Height) + ", " + std::to_string(Image.Depth) + " planes, " +
+    const TPlanarImage Image = Picture.Image();
+    std::string Detail = "  " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + ", " +
                          ((Mode & HiresMode) ? "high" : "low") + " resolution";
     if (Ham && (Image.Depth == 6 || Image.Depth == 8))
         Detail += ", hold-and-modify (RGB)";

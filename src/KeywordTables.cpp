@@ -4,21 +4,6 @@
 
 #include "LineRecords.h"
 
-namespace {
-
-// The counts in the header are written by hand: an entry left out would
-// compile into a record without a text.
-template <std::size_t Count>
-constexpr bool EveryEntryHasAText(const TTokenDefinition (&Entries)[Count])
-{
-    for (const TTokenDefinition& Entry : Entries)
-        if (Entry.Text == nullptr)
-            return false;
-    return true;
-}
-
-} // namespace
-
 constexpr TTokenDefinition FixedTokens[FixedTokenCount] = {
     // Tokens followed by inline data
     {0x023C, "For ", 1, 2},

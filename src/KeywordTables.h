@@ -10,6 +10,17 @@ struct TTokenDefinition {
     uint8_t SkipBytes;
 };
 
+// The counts of the tables are written by hand: an entry left out would
+// compile into a record without a text, which this finds.
+template <std::size_t Count>
+constexpr bool EveryEntryHasAText(const TTokenDefinition (&Entries)[Count])
+{
+    for (const TTokenDefinition& Entry : Entries)
+        if (Entry.Text == nullptr)
+            return false;
+    return true;
+}
+
 constexpr std::size_t FixedTokenCount = 57;
 constexpr std::size_t BuiltInKeywordCount = 283;
 

@@ -23,4 +23,4 @@ constexpr TTokenDefinition NamingTokens[NamingTokenCount] = {
     {0xFF84, "=<", 0, 0},
 };
 
-static_assert(NamingTokens[NamingTokenCount - 1].Text != nullptr, "NamingTokenCount is more than the naming entries");
+static_assert(EveryEntryHasAText(NamingTokens), "NamingTokenCount is more than the naming entries");

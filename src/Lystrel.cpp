@@ -364,10 +364,7 @@ std::optional<std::string> NamingSwitch(const std::vector<std::string>& Argument
 
 std::string ListingName(const std::string& InputName)
 {
-    std::size_t Dot = InputName.rfind('.');
-    if (Dot == std::string::npos || Dot < DirectoryPartLength(InputName))
-        return InputName + ".txt";
-    return InputName.substr(0, Dot) + ".txt";
+    return WithExtension(InputName, ".txt");
 }
 
 int RunLystrel(const std::string& CommandLine, std::ostream& Out)

@@ -104,6 +104,8 @@ bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& P
     Picture.PointsSize = Points.Size();
     Picture.RleUsed = Rle.Used();
     Picture.RleSize = Rle.Size();
-    Picture.Image = TPlanarImage{Width, Lumps * LumpHeight, Planes, Picture.Planar};
+    Picture.BytesPerRow = Width;
+    Picture.Height = Lumps * LumpHeight;
+    Picture.Depth = Planes;
     return true;
 }

@@ -12,10 +12,12 @@
 // The picture header's magic.
 constexpr uint32_t PictureMagic = 0x06071963;
 
-// An unpacked picture: Image's planes point into Planar.
+// An unpacked picture: its planes and their shape.
 struct TUnpackedPicture {
     std::string Planar;
-    TPlanarImage Image;
+    uint32_t BytesPerRow = 0, Height = 0, Depth = 0;
+    // The planes as an image, valid while the picture is.
+    TPlanarImage Image() const { return TPlanarImage{BytesPerRow, Height, Depth, Planar}; }
     // Stream bytes the unpacking wanted past the ends of the data.
     uint64_t Missing = 0;
     // How far into each stream the unpacking read, and each stream's size:

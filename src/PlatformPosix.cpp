@@ -41,6 +41,18 @@ bool NeedsQuotes(const std::string& Argument)
     return Slash != std::string::npos && Slash < Argument.find('=');
 }
 
+// 0 when NativeName opens for reading, else why not. Without blocking: a
+// FIFO with no writer, or a name that turns into one after a test, must not
+// hold the run up.
+TSystemError OpenForReadingError(const std::string& NativeName)
+{
+    const int Fd = ::open(NativeName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return static_cast<TSystemError>(errno);
+    ::close(Fd);
+    return 0;
+}
+
 bool StatFollowingLinks(const std::string& NativeName, struct stat& Info)
 {
     return ::stat(NativeName.c_str(), &Info) == 0;
@@ -153,11 +165,8 @@ TSystemError ProbeReadable(const std::string& Name, int64_t& Size)
         return static_cast<TSystemError>(errno);
     if (!S_ISREG(Info.st_mode))
         return ENOENT;
-    // O_NONBLOCK: should the name turn into a FIFO after the test, opening it must not hang.
-    const int Fd = ::open(NativePath(Name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0)
-        return static_cast<TSystemError>(errno);
-    ::close(Fd);
+    if (const TSystemError Error = OpenForReadingError(NativePath(Name)))
+        return Error;
     Size = static_cast<int64_t>(Info.st_size);
     return 0;
 }
@@ -537,10 +546,5 @@ TSystemError InputProblem(const std::string& Name, bool& IsFolder)
     if (!StatFollowingLinks(Native, Info))
         return errno;
     IsFolder = S_ISDIR(Info.st_mode);
-    // Without blocking: a FIFO with no writer must not hold the run up here.
-    const int File = ::open(Native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (File < 0)
-        return errno;
-    ::close(File);
-    return 0;
+    return OpenForReadingError(Native);
 }

@@ -405,10 +405,7 @@ TSystemError InputProblem(const std::string& Name, bool& IsFolder)
     IsFolder = (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (IsFolder)
         return 0;
-    HANDLE File = ::CreateFileA(Native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (File == INVALID_HANDLE_VALUE)
-        return ::GetLastError();
-    ::CloseHandle(File);
-    return 0;
+    const THandle File(::CreateFileA(Native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return File.Valid() ? 0 : ::GetLastError();
 }

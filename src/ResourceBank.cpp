@@ -52,9 +52,8 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
             Out.Problem(Name, Problem + ", not written");
             continue;
         }
-            const TPlanarImage& Image = Picture.Image;
-        Out.Details.push_back("  images/" + Name.substr(Name.rfind('/') + 1) + " " + std::to_string(Image.BytesPerRow * 8) + "x" +
-                              std::to_string(Image.Height) + ", " + std::to_string(Image.Depth) + " planes");
+        const TPlanarImage Image = Picture.Image();
+        Out.Details.push_back("  images/" + Name.substr(Name.rfind('/') + 1) + " " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth));
         if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
             Out.Add(Name, ImagePng(Image, Palette, Ham, false));
     }

@@ -157,9 +157,9 @@ void ExpectPictureAsPacked(std::string_view Picture, const std::string& Png, con
     }
     const TPng Read = ReadPng(Png);
     ASSERT_TRUE(Read.Ok);
-    EXPECT_EQ(Read.Width, Unpacked.Image.BytesPerRow * 8);
-    EXPECT_EQ(Read.Height, Unpacked.Image.Height);
-    EXPECT_EQ(Read.Pixels, ColourNumbers(Unpacked.Planar, Unpacked.Image.BytesPerRow, Unpacked.Image.Height, Unpacked.Image.Depth));
+    EXPECT_EQ(Read.Width, Unpacked.BytesPerRow * 8);
+    EXPECT_EQ(Read.Height, Unpacked.Height);
+    EXPECT_EQ(Read.Pixels, ColourNumbers(Unpacked.Planar, Unpacked.BytesPerRow, Unpacked.Height, Unpacked.Depth));
     EXPECT_EQ(Read.Palette, Palette);
     EXPECT_EQ(Read.Transparency, "");
 }
