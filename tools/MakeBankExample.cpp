@@ -2,7 +2,7 @@
 // a few lines that use them, then a sprite bank, a sample bank and a packed
 // picture, all drawn and sounded here. Run by hand after a change, as
 //   make-bank-example examples/banks.amos
-#include "AmosBytes.h"
+#include "BankBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,7 @@
 
 namespace {
 
-using Amos::Long;
-using Amos::Word;
+using namespace Amos;
 
 constexpr int SampleBank = 5;
 constexpr double Pi = 3.14159265358979323846;
@@ -47,26 +46,6 @@ int PlaneByte(const TPixels& Pixels, int Plane, int X, int Y)
     return Byte;
 }
 
-std::string Palette(const std::vector<int>& Colours)
-{
-    std::string Words;
-    for (int Index = 0; Index < 32; ++Index)
-        Words += Word(static_cast<uint16_t>(Index < int(Colours.size()) ? Colours[Index] : 0));
-    return Words;
-}
-
-std::string PaddedName(std::string Name)
-{
-    Name.resize(8, ' ');
-    return Name;
-}
-
-std::string MemoryBank(int Number, int Flags, const std::string& Name, const std::string& Data)
-{
-    return "AmBk" + Word(static_cast<uint16_t>(Number)) + Word(static_cast<uint16_t>(Flags))
-        + Long(static_cast<int32_t>(0x80000000u | (8 + Data.size()))) + PaddedName(Name) + Data;
-}
-
 double Distance(double X, double Y, double CentreX, double CentreY)
 {
     return std::hypot(X - CentreX, Y - CentreY);
@@ -90,18 +69,17 @@ std::string SpriteBank()
             return Steps > 8 ? 0 : 12 + int(Steps / 2.5);
         }),
     };
-    std::string Bank = "AmSp" + Word(static_cast<uint16_t>(Images.size()));
+    const uint16_t Depth = 4;
+    std::vector<TImageBytes> Stored;
     for (const TPixels& Image : Images) {
-        const int Depth = 4;
-        Bank += Word(static_cast<uint16_t>(Image.Width / 16)) + Word(static_cast<uint16_t>(Image.Height))
-            + Word(Depth) + Word(8) + Word(8);
+        TImageBytes& Bytes = Stored.emplace_back();
+        Bytes = {static_cast<uint16_t>(Image.Width / 16), static_cast<uint16_t>(Image.Height), Depth, 8, 8, std::string()};
         for (int Plane = 0; Plane < Depth; ++Plane)
             for (int Y = 0; Y < Image.Height; ++Y)
                 for (int X = 0; X < Image.Width; X += 8)
-                    Bank += static_cast<char>(PlaneByte(Image, Plane, X, Y));
+                    Bytes.Planes += static_cast<char>(PlaneByte(Image, Plane, X, Y));
     }
-    return Bank + Palette({0x000, 0xFFF, 0xFFE, 0xFD8, 0xFA4, 0xE62, 0xB30, 0x710,
-                           0x0CF, 0x09E, 0x06C, 0x039, 0xF4F, 0xC2C, 0x909, 0x606});
+    return ImageBank(Stored, {0x000, 0xFFF, 0xFFE, 0xFD8, 0xFA4, 0xE62, 0xB30, 0x710, 0x0CF, 0x09E, 0x06C, 0x039, 0xF4F, 0xC2C, 0x909, 0x606});
 }
 
 // A short ping: a decaying bell of two partials, signed 8-bit at 11,025 Hz.
@@ -115,7 +93,7 @@ std::string SampleBankData()
         const double Value = std::exp(-9 * T) * (90 * std::sin(2 * Pi * 880 * T) + 30 * std::sin(2 * Pi * 2217 * T));
         Sound += static_cast<char>(static_cast<int>(std::lround(Value)));
     }
-    return Word(1) + Long(2 + 4) + PaddedName("ping") + Word(Rate) + Long(Length) + Sound;
+    return Word(1) + Long(2 + 4) + "ping    " + Word(Rate) + Long(Length) + Sound;
 }
 
 // The picture's bytes in the order unpacking gives them: for each plane,
@@ -189,7 +167,7 @@ std::string PictureBankData()
             return Sun < 11 ? 12 : 13;
         return 1 + std::min(7, int(Y / 9));
     });
-    const std::vector<int> Colours = {0x000, 0x136, 0x247, 0x358, 0x469, 0x57A, 0x68B, 0x79C,
+    const std::vector<uint16_t> Colours = {0x000, 0x136, 0x247, 0x358, 0x469, 0x57A, 0x68B, 0x79C,
                                       0x8AD, 0x000, 0x000, 0x000, 0xFF8, 0xFB4, 0x5A3, 0x262};
     const TPackedStreams Streams = Pack(UnpackingOrder(Picture, Planes, LumpHeight));
 
@@ -205,7 +183,6 @@ std::string PictureBankData()
 
 std::string Source()
 {
-    using namespace Amos;
     const std::string Comma = Word(0x005C);
     return Line(Text(0x0652, " Lystrel's banks example: sprites in bank 1, a sample in bank "
                                  + std::to_string(SampleBank) + ", a packed picture in bank "
@@ -225,9 +202,9 @@ int main(int ArgC, char** ArgV)
         std::cerr << "usage: make-bank-example <output .amos>\n";
         return 2;
     }
-    const std::string Banks = "AmBs" + Word(3) + SpriteBank() + MemoryBank(SampleBank, 0, "Samples", SampleBankData())
-        + MemoryBank(PictureBank, 1, "Pac.Pic.", PictureBankData());
+    const std::string Banks = BankList({SpriteBank(), MemoryBank(SampleBank, 0, "Samples ", SampleBankData()),
+                                        MemoryBank(PictureBank, 1, "Pac.Pic.", PictureBankData())});
     std::ofstream Output(ArgV[1], std::ios::binary);
-    Output << Amos::File(Source()) << Banks;
+    Output << File(Source()) << Banks;
     return Output.flush() ? 0 : 1;
 }
