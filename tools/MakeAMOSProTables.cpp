@@ -1,7 +1,7 @@
-// Writes src/generated/AMOSProTables.cpp, the naming switch's built-in copy
+// Writes src/naming/generated/AMOSProTables.cpp, the naming switch's built-in copy
 // of AMOS Professional's token tables, from its system files: run by hand
 // after a change of them, as
-//   make-amospro-tables ../shared/amospro src/generated/AMOSProTables.cpp
+//   make-amospro-tables ../shared/amospro src/naming/generated/AMOSProTables.cpp
 // It links the converter without that copy, so that a broken copy cannot stop it.
 // The folder holds the interpreter config, the libraries it names and their LICENSE.
 #include "FileUtils.h"
