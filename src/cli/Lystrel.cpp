@@ -35,6 +35,7 @@ const char* const SwitchLines[] = {
 const char* const OwnSwitchLines[] = {
     " /o ......... Listing alone on standard output, messages on standard error",
     " /p[=<dir>] . Name every token as AMOS Professional does (its tables, or an installation's)",
+    " /e ......... The text AMOS Professional's editor saves, byte for byte, in NAME.Asc (implies /p)",
     " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
     " /x ......... Also write the program's banks into a folder beside its listing",
     " /a ......... Convert every .AMOS program in the named folders and all folders below",
@@ -43,7 +44,7 @@ const char* const OwnSwitchLines[] = {
 
 const char* const HelpLines[] = {
     "",
-    "With /o, /p, /u, /x, /a or --, every name given is converted in turn, each",
+    "With /o, /p, /e, /u, /x, /a or --, every name given is converted in turn, each",
     "mask (* and ?) expanded without regard to case.",
     "",
     "Exit status: 0 when the run ended normally; 1 when a listing or standard",
@@ -135,6 +136,8 @@ struct TRun {
     bool ListingOnly = false;
     bool ScreenOnly = false;
     bool Utf8 = false;
+    // The editor's text, in NAME.Asc.
+    bool EditorText = false;
     // Lystrel's own rules: every name on the line converted, masks matched in
     // any case, and, with /o or /a, every input that fails reported and counted.
     bool OwnRules = false;
@@ -216,6 +219,12 @@ bool ShowListing(TRun& Run, const std::string& InputName)
     return true;
 }
 
+// The file an input's text goes to: its listing, or the editor's text.
+std::string OutputName(const TRun& Run, const std::string& Input)
+{
+    return Run.EditorText ? WithExtension(Input, ".Asc") : ListingName(Input);
+}
+
 // Converts one input as the switches say; false when it failed.
 bool ConvertInput(TRun& Run, const std::string& Input)
 {
@@ -241,7 +250,7 @@ bool ConvertInput(TRun& Run, const std::string& Input)
         return true;
     }
     const bool Done = Run.ListingOnly ? ShowListing(Run, Input)
-                                      : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : ListingName(Input), Run.Utf8, Run.Messages);
+                                      : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : OutputName(Run, Input), Run.Utf8, Run.Messages);
     // The banks come from the bytes the listing was read from: the file is read once.
     if (Done && Run.Banks)
         WriteBanks(Input, Run.Handler.FileBytes(), BankOptions, Run.Messages);
@@ -262,6 +271,7 @@ TListingOptions ListingOptions(const std::vector<std::string>& Arguments)
     Options.Reformat = SwitchPresent(Arguments, 'r');
     Options.Verbose = SwitchPresent(Arguments, 'v');
     Options.InStep = NamingSwitch(Arguments).has_value();
+    Options.EditorText = SwitchPresent(Arguments, 'e');
     return Options;
 }
 
@@ -286,6 +296,7 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
     // With /o no file is written anyway, so /d has nothing left to change.
     Run.ScreenOnly = !Run.ListingOnly && SwitchPresent(Arguments, 'd');
     Run.Utf8 = SwitchPresent(Arguments, 'u');
+    Run.EditorText = SwitchPresent(Arguments, 'e');
     Run.OwnRules = OwnRules;
     Run.Tree = SwitchPresent(Arguments, 'a');
     Run.Banks = SwitchPresent(Arguments, 'x');
@@ -359,6 +370,9 @@ std::optional<std::string> NamingSwitch(const std::vector<std::string>& Argument
             throw TRunError("/p= names no AMOS installation");
         return Entry.substr(2);
     }
+    // The editor's text is spelled as the editor spells it.
+    if (SwitchPresent(Arguments, 'e'))
+        return std::string();
     return std::nullopt;
 }
 
@@ -386,6 +400,11 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     } else {
         PrintUsage(Out);
         return 0;
+    }
+    // The editor's text is neither tidied nor numbered.
+    if (SwitchPresent(Arguments, 'e') && (SwitchPresent(Arguments, 'r') || SwitchPresent(Arguments, 'l'))) {
+        Err << "lystrel: unknown combination of switches: /e (the editor's own text) with /r or /l, which change it\n";
+        return 2;
     }
     const bool ListingOnly = SwitchPresent(Arguments, 'o');
     std::ostream& Messages = ListingOnly ? Err : Out;

@@ -42,11 +42,20 @@ int32_t MostBytesPerWordOf(const std::vector<TAMOSToken>& Tokens)
 
 // A code's rules, for both of the line decoder's cursors, from its kind (for
 // the converter's own entry type).
-template <class TEntry>
-void SetRules(TEntry& Entry, TCodeKind Kind)
+template <TTextForm Form, class TEntry>
+void SetFormRules(TEntry& Entry, TCodeKind Kind)
 {
-    Entry.Rules[TLineDecoder<TEdgeCursor>::RuleSlot] = TLineDecoder<TEdgeCursor>::RuleAddress(Kind);
-    Entry.Rules[TLineDecoder<TInsideCursor>::RuleSlot] = TLineDecoder<TInsideCursor>::RuleAddress(Kind);
+    Entry.Rules[TLineDecoder<TEdgeCursor, Form>::RuleSlot] = TLineDecoder<TEdgeCursor, Form>::RuleAddress(Kind);
+    Entry.Rules[TLineDecoder<TInsideCursor, Form>::RuleSlot] = TLineDecoder<TInsideCursor, Form>::RuleAddress(Kind);
+}
+
+template <class TEntry>
+void SetRules(TEntry& Entry, TCodeKind Kind, TTextForm Form)
+{
+    if (Form == TTextForm::Editor)
+        SetFormRules<TTextForm::Editor>(Entry, Kind);
+    else
+        SetFormRules<TTextForm::Listing>(Entry, Kind);
 }
 
 // The kind of a code listed by a text of Size bytes.
@@ -71,11 +80,13 @@ void TAMOSHandler::AddTokens(const TTokenDefinition* Entries, std::size_t Count,
         AddToken(Entries[Index].ID, Entries[Index].Text, Entries[Index].Increment, Entries[Index].SkipBytes, Source);
 }
 
-void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source)
+void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source, bool Instruction)
 {
-    Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes, Source});
+    Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes, Source, Instruction});
     CodeTable.clear();
     const int32_t Index = static_cast<int32_t>(Tokens.size());
+    if (Source == LibraryNames)
+        LibraryIndex.emplace(ID, Index);
     const auto Wins = [this, Source](int32_t Held) { return Held == 0 || Tokens[static_cast<std::size_t>(Held - 1)].Source > Source; };
     // The entry of the earliest source, and of those the first registered,
     // is the one every lookup finds.
@@ -96,8 +107,21 @@ std::string TAMOSHandler::ListedText(const TAMOSToken& Token) const
     return TableName.empty() ? Token.Text : TableNameText(TableName);
 }
 
-void TAMOSHandler::BuildCodeTable()
+std::string TAMOSHandler::EditorTextOf(const TAMOSToken& Token) const
 {
+    const auto Named = LibraryIndex.find(Token.ID);
+    if (Named == LibraryIndex.end())
+        return ListedText(Token);
+    const TAMOSToken& Library = Tokens[static_cast<std::size_t>(Named->second - 1)];
+    std::string Text = ListedText(Library);
+    if (Library.Instruction && !Text.empty() && Text.back() != ' ')
+        Text += ' ';
+    return Text;
+}
+
+void TAMOSHandler::BuildCodeTable(TTextForm Form)
+{
+    const auto TextOf = [this, Form](const TAMOSToken& Token) { return Form == TTextForm::Editor ? EditorTextOf(Token) : ListedText(Token); };
     // Each core code's winning entry, with the text it lists the code by;
     // room for every text up front, so that the pointers into it stay put.
     std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
@@ -110,7 +134,7 @@ void TAMOSHandler::BuildCodeTable()
             && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
         if (!WinsCoreCode)
             continue;
-        const std::string& Text = Listed.emplace_back(&Token, ListedText(Token)).second;
+        const std::string& Text = Listed.emplace_back(&Token, TextOf(Token)).second;
         Room += Text.size();
         LongestText = std::max(LongestText, Text.size());
     }
@@ -119,8 +143,13 @@ void TAMOSHandler::BuildCodeTable()
     KeywordTexts.clear();
     KeywordTexts.reserve(Room);
     LearnedTexts.clear();
+    EditorTexts.clear();
+    if (Form == TTextForm::Editor)
+        for (const TAMOSToken& Token : Tokens)
+            EditorTexts.push_back(EditorTextOf(Token));
+    TableForm = Form;
     TCodeEntry Unlisted;
-    SetRules(Unlisted, KindUnlisted);
+    SetRules(Unlisted, KindUnlisted, Form);
     CodeTable.assign(CoreCodeCount, Unlisted);
     for (const auto& [Token, Text] : Listed) {
         // An empty text lists nothing: the code is treated as unlisted, but
@@ -128,16 +157,16 @@ void TAMOSHandler::BuildCodeTable()
         const bool WithData = Token->Increment != 0 || Token->SkipBytes != 0;
         const TCodeKind Kind = Text.empty() ? KindUnlisted : KeywordKind(Text.size(), WithData);
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token->ID)];
-        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token->Increment, Token->SkipBytes};
-        SetRules(Code, Kind);
+        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token->Increment, Token->SkipBytes, LeadOf(Text)};
+        SetRules(Code, Kind, Form);
         KeywordTexts += Text;
     }
     KeywordTexts.append(ShortCopy, '\0');
     // The decoder's own codes keep the dictionary's text, which only comments use.
     for (const auto& Entry : DecoderCodes) {
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Entry.Code)];
-        Code = TCodeEntry{Code.Text, Code.Size, 0, 0};
-        SetRules(Code, Entry.Kind);
+        Code = TCodeEntry{Code.Text, Code.Size, 0, 0, Code.Lead};
+        SetRules(Code, Entry.Kind, Form);
     }
 }
 
@@ -157,7 +186,7 @@ void TAMOSHandler::NameTokens(const std::vector<TLibraryNames>& Libraries)
     AddTokens(NamingTokens, NamingTokenCount, InlineDataNames);
     for (const TLibraryNames& Library : Libraries)
         for (const TLibraryToken& Token : Library.Tokens)
-            AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames);
+            AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames, Token.Instruction);
 }
 
 void TAMOSHandler::GenerateTokenTable()
@@ -227,15 +256,25 @@ std::vector<std::string> TAMOSHandler::Detokenize()
 template <class TSink>
 void TAMOSHandler::Detokenize(TSink& Listing)
 {
+    // The form is chosen once for the whole listing.
+    if (Options.EditorText)
+        DetokenizeAs<TTextForm::Editor>(Listing);
+    else
+        DetokenizeAs<TTextForm::Listing>(Listing);
+}
+
+template <TTextForm Form, class TSink>
+void TAMOSHandler::DetokenizeAs(TSink& Listing)
+{
     Done = false;
     Lines.Clear();
     TLineNumber Number;
-    PrepareLines();
+    PrepareLines(Form);
     do {
         char* const Line = Lines.Tail();
-        const std::string_view Text = DecodeLineAt(Line, Options.LineNumbers ? Number.Write(Line) : Line);
+        const std::string_view Text = DecodeLineAt<Form>(Line, Options.LineNumbers ? Number.Write(Line) : Line);
         Listing.Add(Text);
-        Lines.Keep(Line + Text.size());
+        Lines.Keep<Form>(Line + Text.size());
         if (Lines.Full()) {
             Listing.AddBytes(Lines.View());
             Lines.Clear();
@@ -254,47 +293,56 @@ template void TAMOSHandler::Detokenize(TLineList&);
 template void TAMOSHandler::Detokenize(TShownListing<TListingFile>&);
 template void TAMOSHandler::Detokenize(TShownListing<TNoListing>&);
 
-void TAMOSHandler::PrepareLines()
+void TAMOSHandler::PrepareLines(TTextForm Form)
 {
-    // Built once the dictionary is complete, at the first line decoded after a registration.
-    if (CodeTable.empty())
-        BuildCodeTable();
+    // Built once the dictionary is complete, at the first line decoded after
+    // a registration, and again for the other form.
+    if (CodeTable.empty() || TableForm != Form)
+        BuildCodeTable(Form);
     Lines.Reserve(LineFrontRoom + LineRoom + 2);
     LastInside = TInsideCursor::LastCovered(Data);
-    // The end of the source, or of the data when the stored length overstates it.
-    EndFrom = std::min<int64_t>({static_cast<int64_t>(SourceSize) + 16, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+    // The end of the source, or of the data when the stored length overstates
+    // it. The listing leaves out a last empty record (four bytes); the
+    // editor's text lists every record, up to less than a record's four
+    // bytes: the source's bytes run from position 21 on.
+    const int64_t SourceEnd = static_cast<int64_t>(SourceSize) + (Form == TTextForm::Editor ? 21 - 3 : 16);
+    EndFrom = std::min<int64_t>({SourceEnd, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
 }
 
 std::string_view TAMOSHandler::DecodeLine()
 {
+    const TTextForm Form = Options.EditorText ? TTextForm::Editor : TTextForm::Listing;
     Lines.Clear();
-    PrepareLines();
+    PrepareLines(Form);
     char* const Line = Lines.Tail();
-    return DecodeLineAt(Line, Line);
+    return Form == TTextForm::Editor ? DecodeLineAt<TTextForm::Editor>(Line, Line) : DecodeLineAt<TTextForm::Listing>(Line, Line);
 }
 
 // ---------------------------------------------------------------- line decoder
 
+template <TTextForm Form>
 inline char* TAMOSHandler::DecodeTokensAt(char* const Text)
 {
     if (ReadPos >= 1 && ReadPos <= LastInside && TInsideCursor::Covers(Data, ReadPos, MostBytesPerWord)) {
         const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
         TInsideCursor In{Base + ReadPos};
-        char* const End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
+        char* const End = TLineDecoder<TInsideCursor, Form>::Decode(*this, In, Text);
         ReadPos = static_cast<int32_t>(In.At - Base);
         return End;
     }
-    return DecodeLineAtEdge(Text);
+    return DecodeLineAtEdge<Form>(Text);
 }
 
+template <TTextForm Form>
 inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
 {
-    const char* const End = Options.InStep ? DecodeInStep(Text) : DecodeTokensAt(Text);
+    const char* const End = Options.InStep ? DecodeInStep<Form>(Text) : DecodeTokensAt<Form>(Text);
     if (ReadPos >= EndFrom)
         Done = true;
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
 }
 
+template <TTextForm Form>
 char* TAMOSHandler::DecodeInStep(char* const Text)
 {
     const int32_t Start = ReadPos;
@@ -305,7 +353,7 @@ char* TAMOSHandler::DecodeInStep(char* const Text)
     }
     BodyEnd = 0;
     Events = TLineEvents{};
-    char* End = DecodeTokensAt(Text);
+    char* End = DecodeTokensAt<Form>(Text);
     // The source ends in zeros, which are no line to mark.
     if (RecordByteAt(Data, Start) != 0 && !InStep(Data, Start, ReadPos)) {
         // A string may hold binary data, zero bytes included: read each run
@@ -313,7 +361,7 @@ char* TAMOSHandler::DecodeInStep(char* const Text)
         // inside such a run was no token.
         Events = TLineEvents{};
         ReadPos = Start;
-        End = DecodeLineAtEdge(Text, true);
+        End = DecodeLineAtEdge<Form>(Text, true);
         // A line of compiled code is no line record: its tokens end where the code begins.
         if (!Events.CompiledCode && !InStep(Data, Start, ReadPos)) {
             ReadPos = StatedLineEnd(Data, Start);
@@ -334,11 +382,12 @@ void TAMOSHandler::ActOnLineEvents()
         StopAtCompiledCode();
 }
 
+template <TTextForm Form>
 char* TAMOSHandler::DecodeLineAtEdge(char* const Text, bool WholeRuns)
 {
     TEdgeReading Reading{Data, ReadPos, WholeRuns, {}};
     TEdgeCursor In{&Reading};
-    char* const End = TLineDecoder<TEdgeCursor>::Decode(*this, In, Text);
+    char* const End = TLineDecoder<TEdgeCursor, Form>::Decode(*this, In, Text);
     ReadPos = Reading.Pos;
     return End;
 }
@@ -367,8 +416,8 @@ void TAMOSHandler::LearnCodeText(int32_t Code, std::string_view Listed, bool Unk
     LearnedTexts.emplace_back(Listed);
     LearnedTexts.back().append(ShortCopy, '\0');
     TCodeEntry& Entry = CodeTable[static_cast<std::size_t>(Code)];
-    Entry = TCodeEntry{LearnedTexts.back().data(), static_cast<uint32_t>(Listed.size()), 0, 0};
-    SetRules(Entry, Unknown ? KindMarker : KeywordKind(Listed.size(), false));
+    Entry = TCodeEntry{LearnedTexts.back().data(), static_cast<uint32_t>(Listed.size()), 0, 0, LeadOf(Listed)};
+    SetRules(Entry, Unknown ? KindMarker : KeywordKind(Listed.size(), false), TableForm);
 }
 
 void TAMOSHandler::ReportUnknown(int32_t StartPos, std::string_view Text)

@@ -98,10 +98,15 @@ std::string ListedText(std::string_view StoredName, std::string_view Parameters)
         if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126)
             return {};
     std::string Text = WrittenName(StoredName);
-    // An instruction's parameters start with "I"; what it takes follows.
-    if (!Text.empty() && Parameters.size() > 1 && Parameters[0] == 'I' && Text.back() != ' ')
+    // What an instruction takes follows its "I".
+    if (!Text.empty() && Parameters.size() > 1 && IsInstruction(Parameters) && Text.back() != ' ')
         Text += ' ';
     return Text;
+}
+
+bool IsInstruction(std::string_view Parameters)
+{
+    return !Parameters.empty() && Parameters[0] == 'I';
 }
 
 bool TTableNames::Use(std::string NewBytes)
@@ -169,12 +174,13 @@ std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes, std::vector
             return Tokens;
         if (!Name.empty())
             Named = Name;
-        std::string Text = ListedText(Named, Code.substr(static_cast<std::size_t>(Parameters), static_cast<std::size_t>(Pos - Parameters)));
+        const std::string_view Takes = Code.substr(static_cast<std::size_t>(Parameters), static_cast<std::size_t>(Pos - Parameters));
+        std::string Text = ListedText(Named, Takes);
         if (Text.size() > LongestTokenName) {
             if (TooLong != nullptr)
                 TooLong->push_back(static_cast<uint16_t>(Entry - First));
         } else if (!Text.empty())
-            Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text)});
+            Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text), IsInstruction(Takes)});
         Entry = Pos + 1;
         Entry += (Entry - First) & 1;
     }

@@ -14,6 +14,9 @@
 struct TLibraryToken {
     uint16_t Offset = 0;
     std::string Text;
+    // An instruction, with parameters or without: the editor's text keeps a
+    // blank behind every one.
+    bool Instruction = false;
 };
 
 // The tokens of one library. Number is the extension's slot, 0 for the
@@ -31,6 +34,8 @@ std::string WrittenName(std::string_view StoredName);
 // The text a token is listed by: its written name and a blank behind an
 // instruction that takes parameters. Empty for a name no program can hold.
 std::string ListedText(std::string_view StoredName, std::string_view Parameters);
+// Whether a stored name's parameters are an instruction's.
+bool IsInstruction(std::string_view Parameters);
 
 // A token table (/t=): a file holding the core's stored names, as AMOS's
 // interpreter or its core library does, where the codes are byte distances

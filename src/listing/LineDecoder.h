@@ -64,13 +64,13 @@ constexpr int32_t CompiledCodeKey = 0x10006;
 
 } // namespace
 
-// One line's decoding, over the cursor that reads its bytes. Each kind of
+// One line's decoding, over the cursor that reads its bytes, into the text's form. Each kind of
 // token has a rule of its own, which appends the token's text and hands the
 // next token to its rule: the jump to a rule is made from the end of each
 // rule, where it is foreseen better than from one place for all. The state
 // of the line travels in the rules' arguments, so that it stays in registers:
 // the bytes written through Out touch nothing else.
-template <class TCursor>
+template <class TCursor, TTextForm Form>
 class TLineDecoder {
 public:
     // Decodes the line at In into Out: the indentation, the tokens up to the
@@ -79,6 +79,10 @@ public:
     static char* Decode(TAMOSHandler& Handler, TCursor& In, char* Out);
     // Which of a code entry's rules are this decoder's.
     static constexpr int RuleSlot = std::is_same<TCursor, TInsideCursor>::value ? 1 : 0;
+    // The editor's text keeps every blank, spaces keywords by their lead,
+    // and writes numbers as the editor does; chosen with the form, so that
+    // the listing's rules hold no test of it.
+    static constexpr bool Editor = Form == TTextForm::Editor;
     // The rule for a kind of code, untyped as a code's entry keeps it.
     static void (*RuleAddress(TCodeKind Kind))() { return reinterpret_cast<void (*)()>(Rules[Kind]); }
 
@@ -171,24 +175,27 @@ private:
 
 // Inline, as DecodeLineAt is: a line's start and end then join the loop over
 // the lines, which keeps their state in registers from one line to the next.
-template <class TCursor>
-inline char* TLineDecoder<TCursor>::Decode(TAMOSHandler& Handler, TCursor& In, char* Out)
+template <class TCursor, TTextForm Form>
+inline char* TLineDecoder<TCursor, Form>::Decode(TAMOSHandler& Handler, TCursor& In, char* Out)
 {
     const int32_t StartPos = Handler.ReadPos;
     const int32_t Length = In.Byte();
     const int32_t Indentation = In.Byte();
     if (Indentation >= 2)
         Out = AppendBlanks(Out, static_cast<std::size_t>(Indentation - 1));
-    char* const Text = Handler.Options.Reformat ? Handler.Lines.Draft() : Out;
-    TLine Line{Handler, Handler.CodeTable.data(), StartPos, std::string_view("\r", Handler.Options.Reformat ? 1 : 0), Text, In};
+    const bool Reformat = !Editor && Handler.Options.Reformat;
+    char* const Text = Reformat ? Handler.Lines.Draft() : Out;
+    TLine Line{Handler, Handler.CodeTable.data(), StartPos, std::string_view("\r", Reformat ? 1 : 0), Text, In};
     // The header is the first word.
     char* const End = Next(Line, In, Text, Length - 1);
     In = Line.End;
+    if constexpr (Editor)
+        return End;
     return FinishLine(Line, End, Out);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::FinishLine(const TLine& Line, char* End, char* Place)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::FinishLine(const TLine& Line, char* End, char* Place)
 {
     while (End > Line.Text && IsBlankCode(End[-1]))
         --End;
@@ -202,44 +209,54 @@ char* TLineDecoder<TCursor>::FinishLine(const TLine& Line, char* End, char* Plac
 // copied as one block, without a call, so that the rule keeps nothing across
 // one. Most keywords have no inline data: the next token is then read from
 // where this one ends, without waiting for the code's entry.
-template <class TCursor>
-char* TLineDecoder<TCursor>::Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Keyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     const TCodeEntry& Entry = Line.Table[Code];
+    if constexpr (Editor)
+        Out = SpaceForLead(Entry.Lead, Line.Text, Out);
     std::memcpy(Out, Entry.Text, ShortCopy);
     return Next(Line, In, Out + Entry.Size, Left);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::KeywordWithData(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::KeywordWithData(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     const TCodeEntry& Entry = Line.Table[Code];
+    if constexpr (Editor)
+        Out = SpaceForLead(Entry.Lead, Line.Text, Out);
     std::memcpy(Out, Entry.Text, ShortCopy);
     In.Skip(Entry.SkipBytes);
     return Next(Line, In, Out + Entry.Size, Left - Entry.Increment);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::LongKeyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::LongKeyword(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     const TCodeEntry& Entry = Line.Table[Code];
+    if constexpr (Editor)
+        Out = SpaceForLead(Entry.Lead, Line.Text, Out);
     Out = Append(Out, Entry.Text, Entry.Size);
     In.Skip(Entry.SkipBytes);
     return Next(Line, In, Out, Left - Entry.Increment);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Unlisted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
+    char* const Start = Out;
     Out = Line.Handler.DecodeUnlistedKeyword(Code, Line.StartPos, Line.Text, Out);
+    // The text is known once written, and its entry has learned its lead.
+    if constexpr (Editor)
+        Out = SpaceWritten(Line.Table[Code].Lead, Line.Text, Start, Out);
     return Next(Line, In, Out, Left);
 }
 
 // An unknown code's marker, as the code table keeps it once the code has
 // been met: copied like a keyword's text, then reported like the first (the
 // call made only when it reports, so that the rule needs no call otherwise).
-template <class TCursor>
-char* TLineDecoder<TCursor>::Marker(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Marker(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     const TCodeEntry& Entry = Line.Table[Code];
     Out = AppendPadded(Out, Entry.Text, Entry.Size);
@@ -248,15 +265,15 @@ char* TLineDecoder<TCursor>::Marker(TLine& Line, TCursor In, char* Out, int32_t 
     return Next(Line, In, Out, Left);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::EndOfLine(TLine& Line, TCursor In, char* Out, int32_t, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::EndOfLine(TLine& Line, TCursor In, char* Out, int32_t, int32_t)
 {
     return Stop(Line, In, Out);
 }
 
 // Inline: names and strings are the most common tokens after keywords.
-template <class TCursor>
-inline int32_t TLineDecoder<TCursor>::RunLength(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags)
+template <class TCursor, TTextForm Form>
+inline int32_t TLineDecoder<TCursor, Form>::RunLength(TCursor& In, int32_t& Left, bool WithFlags, int32_t& Flags)
 {
     int32_t Length = In.Byte();
     Length += Length & 1;
@@ -272,8 +289,8 @@ inline int32_t TLineDecoder<TCursor>::RunLength(TCursor& In, int32_t& Left, bool
 // Most names fit one block: they are read and made capitals as one, and the
 // rest are left to AnyName, out of line, so that this rule has no loop and
 // keeps to the registers it need not save.
-template <class TCursor>
-char* TLineDecoder<TCursor>::Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Name(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     In.Skip(2);
     int32_t Flags = 0;
@@ -285,8 +302,8 @@ char* TLineDecoder<TCursor>::Name(TLine& Line, TCursor In, char* Out, int32_t Le
     return Next(Line, In, AppendTypeSuffix(Out, Flags), Left);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::AnyName(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Length, int32_t Flags)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::AnyName(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Length, int32_t Flags)
 {
     const std::string_view Text = In.ZeroEndedRun(Length);
     Out = AppendUpperPadded(Out, Text.data(), Text.size());
@@ -295,36 +312,43 @@ char* TLineDecoder<TCursor>::AnyName(TLine& Line, TCursor In, char* Out, int32_t
 
 // "#" for a float, else "$" for a string, else nothing: written whatever it
 // is, kept only when it is one of them.
-template <class TCursor>
-inline char* TLineDecoder<TCursor>::AppendTypeSuffix(char* Out, int32_t Flags)
+template <class TCursor, TTextForm Form>
+inline char* TLineDecoder<TCursor, Form>::AppendTypeSuffix(char* Out, int32_t Flags)
 {
     const char Suffix = "\0#$#"[Flags & 3];
     *Out = Suffix;
     return Out + (Suffix != '\0');
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Label(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Label(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     In.Skip(2);
     Out = AppendSeparator(Out, Line.Separator);
     int32_t Flags = 0;
     const std::string_view Name = ReadName(In, Left, true, Flags);
     Out = AppendUpperPadded(Out, Name.data(), Name.size());
-    Out = Append(Out, ": ", 2);
+    // The editor's text ends a label that ends its line at the colon.
+    Out = Append(Out, ": ", Editor && Left <= 1 ? 1 : 2);
     return Next(Line, In, Out, Left);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Binary(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Binary(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
-    Out = Append(Out, "<%>", 3);
-    Out += WriteDecimal(Out, In.LongBE());
+    if constexpr (Editor) {
+        char Digits[32];
+        Out = Append(Out, '%');
+        Out = Append(Out, BinaryDigits(Digits, static_cast<uint32_t>(In.LongBE())));
+    } else {
+        Out = Append(Out, "<%>", 3);
+        Out += WriteDecimal(Out, In.LongBE());
+    }
     return Next(Line, In, Out, Left - 2);
 }
 
-template <class TCursor>
-inline char* TLineDecoder<TCursor>::Quoted(TCursor& In, char* Out, int32_t& Left, char Quote)
+template <class TCursor, TTextForm Form>
+inline char* TLineDecoder<TCursor, Form>::Quoted(TCursor& In, char* Out, int32_t& Left, char Quote)
 {
     In.Skip(1);
     int32_t Flags = 0;
@@ -334,38 +358,39 @@ inline char* TLineDecoder<TCursor>::Quoted(TCursor& In, char* Out, int32_t& Left
     return Append(Out, Quote);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::DoubleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::DoubleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     Out = Quoted(In, Out, Left, '"');
     return Next(Line, In, Out, Left);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::SingleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::SingleQuoted(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     Out = Quoted(In, Out, Left, '\'');
     return Next(Line, In, Out, Left);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Hexadecimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Hexadecimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     char Digits[8];
     Out = Append(Out, '$');
-    Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(In.LongBE()), 4));
+    // The editor's text has no leading zeros.
+    Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(In.LongBE()), Editor ? 1 : 4));
     return Next(Line, In, Out, Left - 2);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Decimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Decimal(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     Out += WriteDecimal(Out, In.LongBE());
     return Next(Line, In, Out, Left - 2);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Float(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Float(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     uint8_t Bytes[4];
     for (uint8_t& Byte : Bytes)
@@ -374,8 +399,8 @@ char* TLineDecoder<TCursor>::Float(TLine& Line, TCursor In, char* Out, int32_t L
     return Next(Line, In, Out, Left - 2);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Extension(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Extension(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     TAMOSHandler& Handler = Line.Handler;
     const int32_t Number = In.Byte();
@@ -388,7 +413,12 @@ char* TLineDecoder<TCursor>::Extension(TLine& Line, TCursor In, char* Out, int32
     }
     const TAMOSToken* Token = Handler.FindToken(Key);
     if (Token != nullptr && !Token->Text.empty()) {
-        Out = Append(Out, Token->Text);
+        if constexpr (Editor) {
+            const std::string& Text = Handler.EditorTexts[static_cast<std::size_t>(Token - Handler.Tokens.data())];
+            Out = Append(SpaceForLead(LeadOf(Text), Line.Text, Out), Text);
+        } else {
+            Out = Append(Out, Token->Text);
+        }
         In.Skip(Token->SkipBytes);
         return Next(Line, In, Out, Left - Token->Increment);
     }
@@ -400,8 +430,8 @@ char* TLineDecoder<TCursor>::Extension(TLine& Line, TCursor In, char* Out, int32
     return Next(Line, In, Out, Left);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Procedure(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Procedure(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t)
 {
     // The header's data, none of it listed.
     In.Skip(ProcedureDataBytes);
@@ -410,17 +440,21 @@ char* TLineDecoder<TCursor>::Procedure(TLine& Line, TCursor In, char* Out, int32
     return Next(Line, In, Out, Left - ProcedureDataBytes / 2);
 }
 
-template <class TCursor>
-char* TLineDecoder<TCursor>::Comment(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
+template <class TCursor, TTextForm Form>
+char* TLineDecoder<TCursor, Form>::Comment(TLine& Line, TCursor In, char* Out, int32_t Left, int32_t Code)
 {
     const TCodeEntry& Entry = Line.Table[Code];
+    if constexpr (Editor)
+        Out = SpaceForLead(Entry.Lead, Line.Text, Out);
     if (Entry.Text != nullptr)
         Out = AppendPadded(Out, Entry.Text, Entry.Size);
     else
         Out = Append(Out, Line.Handler.GetTableTokenName(Code));
     In.Skip(1);
     int32_t Flags = 0;
-    const std::string_view Text = In.TrimmedZeroEndedRun(RunLength(In, Left, false, Flags));
+    // The editor's text keeps the comment's blanks as stored.
+    const int32_t Length = RunLength(In, Left, false, Flags);
+    const std::string_view Text = Editor ? In.ZeroEndedRun(Length) : In.TrimmedZeroEndedRun(Length);
     Out = AppendWindowed(Out, Text.data(), Text.size());
     return Next(Line, In, Out, Left);
 }

@@ -27,6 +27,72 @@ inline std::string_view Trimmed(std::string_view Text)
     return Text;
 }
 
+// The two forms of a listing's text: the listing, trimmed and tidied as its
+// options say, with CR LF line ends; and the text the AMOS editor saves,
+// every blank kept as the program holds it, with LF line ends.
+enum class TTextForm : uint8_t { Listing, Editor };
+
+// How the editor's text spaces a keyword from the text before it, told by
+// the keyword's first character.
+enum TLead : uint8_t {
+    LeadNone,
+    LeadWord,    // a letter: a blank keeps it apart from a word before it
+    LeadColon,   // ":": a blank before it, unless one stands there
+    LeadOpening, // "(": no blank before it
+};
+
+inline TLead LeadOf(std::string_view Text)
+{
+    if (Text.empty())
+        return LeadNone;
+    const char C = Text.front();
+    if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'))
+        return LeadWord;
+    return C == ':' ? LeadColon : C == '(' ? LeadOpening : LeadNone;
+}
+
+// Whether a text that ends in C ends in a word: a name (with its type
+// suffix), a number, a keyword's letter, a string's quote or a closing bracket.
+inline bool EndsWord(char C)
+{
+    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == '$' || C == '#'
+        || C == ')' || C == ']' || C == '"' || C == '\'';
+}
+
+// The blank that Lead asks for before a keyword written at Out, put there,
+// or the one it refuses taken back; the line's text begins at Start, and
+// the start of a line takes no blank. Gives where the keyword goes.
+inline char* SpaceForLead(TLead Lead, const char* Start, char* Out)
+{
+    if (Out == Start)
+        return Out;
+    const char Before = Out[-1];
+    switch (Lead) {
+    case LeadWord:
+        if (EndsWord(Before))
+            *Out++ = ' ';
+        return Out;
+    case LeadColon:
+        if (Before != ' ')
+            *Out++ = ' ';
+        return Out;
+    case LeadOpening:
+        return Before == ' ' ? Out - 1 : Out;
+    default:
+        return Out;
+    }
+}
+
+// SpaceForLead for a keyword already written from Text to End: moved to
+// where it goes; gives its end.
+inline char* SpaceWritten(TLead Lead, const char* Start, char* Text, char* End)
+{
+    char* const At = SpaceForLead(Lead, Start, Text);
+    if (At != Text)
+        std::memmove(At, Text, static_cast<std::size_t>(End - Text));
+    return End + (At - Text);
+}
+
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
 // (left to right, the replaced text not scanned again), and "  " by " " until none is left.
@@ -164,11 +230,14 @@ public:
     char* Draft() { return DraftBuffer.get() + TidyLead; }
     // Where the next line goes.
     char* Tail() { return &Buffer[End]; }
-    // Keeps the line that runs from Tail to LineEnd, and its CR LF.
+    // Keeps the line that runs from Tail to LineEnd, and its line end:
+    // CR LF in the listing, LF in the editor's text.
+    template <TTextForm Form>
     void Keep(char* LineEnd)
     {
-        std::memcpy(LineEnd, "\r\n", 2);
-        End = static_cast<std::size_t>(LineEnd + 2 - Buffer.get());
+        constexpr std::string_view Break = Form == TTextForm::Editor ? "\n" : "\r\n";
+        std::memcpy(LineEnd, Break.data(), Break.size());
+        End = static_cast<std::size_t>(LineEnd + Break.size() - Buffer.get());
     }
     bool Full() const { return End >= BlockSize; }
     std::string_view View() const { return std::string_view(Buffer.get(), End); }

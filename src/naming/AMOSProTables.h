@@ -8,6 +8,7 @@
 struct TProToken {
     uint16_t Offset;
     const char* Text;
+    bool Instruction;
 };
 
 struct TProLibrary {
