@@ -40,6 +40,15 @@ int32_t MostBytesPerWordOf(const std::vector<TAMOSToken>& Tokens)
     return Most;
 }
 
+// Whether the bytes from position From up to End are all zeros.
+bool OnlyZeros(std::string_view Data, int64_t From, int64_t End)
+{
+    for (int64_t Pos = From; Pos < End; ++Pos)
+        if (RecordByteAt(Data, Pos) != 0)
+            return false;
+    return true;
+}
+
 // A code's rules, for both of the line decoder's cursors, from its kind (for
 // the converter's own entry type).
 template <TTextForm Form, class TEntry>
@@ -339,6 +348,11 @@ inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const
     const char* const End = Options.InStep ? DecodeInStep<Form>(Text) : DecodeTokensAt<Form>(Text);
     if (ReadPos >= EndFrom)
         Done = true;
+    // No record has a length of zero: a source that ends in zeros holds no
+    // more records for the editor.
+    if constexpr (Form == TTextForm::Editor)
+        if (RecordByteAt(Data, ReadPos) == 0 && OnlyZeros(Data, ReadPos, EndFrom))
+            Done = true;
     return std::string_view(Line, static_cast<std::size_t>(End - Line));
 }
 
