@@ -1,6 +1,6 @@
 #include "BankOutput.h"
 
-#include "BankFiles.h"
+#include "BankExport.h"
 #include "BankReader.h"
 #include "FileUtils.h"
 #include "Platform.h"
