@@ -1,6 +1,6 @@
 #include "BankItems.h"
 
-#include "ListingSinks.h"
+#include "AmigaText.h"
 
 #include <algorithm>
 #include <cctype>

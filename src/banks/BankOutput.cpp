@@ -5,6 +5,7 @@
 #include "FileUtils.h"
 #include "Platform.h"
 #include "ReplacingFile.h"
+#include "RunError.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #include "ResourceBank.h"
 
 #include "AmigaImages.h"
-#include "LineText.h"
+#include "AmigaText.h"
 #include "PackedPicture.h"
 
 #include <cstring>
