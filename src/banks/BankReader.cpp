@@ -1,11 +1,12 @@
 #include "BankReader.h"
 
+#include "ProgramLayout.h"
+
 #include <algorithm>
 
 
 namespace {
 
-constexpr std::size_t ProgramHeaderSize = 16;
 // How a list of banks and each kind of bank begin.
 constexpr std::string_view ListMagic = "AmBs", SpritesMagic = "AmSp", IconsMagic = "AmIc", MemoryBankMagic = "AmBk";
 
@@ -115,7 +116,7 @@ std::vector<TBank> ReadBanks(std::string_view File, std::vector<std::string>& Me
 {
     if (StartsWith(File, ListMagic))
         return ReadBankList(File, Messages);
-    if (StartsWith(File, "AMOS")) {
+    if (StartsWith(File, ProgramMagic)) {
         TFieldCursor In(File, ProgramHeaderSize);
         In.Skip(In.Long());
         // A program saved without banks may end with its source.
