@@ -301,6 +301,22 @@ TEST(Banks, WhatIsNoBankListIsSaidAndWritesNothing)
     EXPECT_TRUE(CollectBanks(ProgramWithBanks({}), false).Files.empty());
 }
 
+// Headers that end before the fields they must hold: what is not there is told, never read as zeros.
+TEST(Banks, AHeaderCutShortSaysSo)
+{
+    const struct {
+        std::string File;
+        std::string Message;
+    } Cases[] = {
+        {"AmBk" + Word(1) + Word(0), "1-bank: cut short, at least 4 bytes missing"},
+        {MemoryBank(16, 1, "Resource", Word(3) + Long(26) + Long(30)), "16-resource: section 0: past the end of the section table, left out"},
+    };
+    for (const auto& Case : Cases) {
+        const TBankExport Export = CollectBanks(Case.File, false);
+        EXPECT_NE(AllMessages(Export).find(Case.Message), std::string::npos) << AllMessages(Export);
+    }
+}
+
 // Sizes that lie: each file is at most a few kilobytes, and what it costs to
 // export is held to a small multiple of that, whatever its counts say.
 TEST(Banks, LyingSizesCostNothingAndNoNameLeavesTheFolder)
