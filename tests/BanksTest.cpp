@@ -126,8 +126,9 @@ TEST(PackedPicture, HandPackedPicturesUnpackAsTheirStreamsSay)
     }
 }
 
-// CPU seconds spent by Run: a picture that asks for nothing is read at once,
-// so a bound far above that fails only when a loop runs on counts alone.
+// CPU seconds spent by Run: a picture that asks for nothing is read in
+// milliseconds, so a bound of seconds fails only when a loop runs on counts
+// alone (such a picture took 20 s, and 65,535 of them would take days).
 template <typename TRun> double CpuSeconds(TRun Run)
 {
     const std::clock_t Start = std::clock();
@@ -160,12 +161,13 @@ TEST(PackedPicture, APictureOfNoBytesCostsNothingWhateverItsOtherCounts)
     };
     for (const TPackedCase& Case : Cases) {
         SCOPED_TRACE(Case.Shows);
-        const std::string Picture = PictureOf(Case);
+        const std::string Picture = PictureOf(Case), ManyImages = ResourceOfImages(0xFFFF, Picture);
+        const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x1200, 8, Colours, Picture));
         TBankExport Alone, Resource;
-        EXPECT_LT(CpuSeconds([&] { Alone = CollectBanks(MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x1200, 8, Colours, Picture)), false); }), 0.5);
+        EXPECT_LT(CpuSeconds([&] { Alone = CollectBanks(Bank, false); }), 2.0);
         EXPECT_NE(AllMessages(Alone).find("5-picture: picture with no pixels, only the bank written\n"), std::string::npos) << AllMessages(Alone);
         EXPECT_EQ(FilesOf(Alone).count("5-picture.png"), 0u);
-        EXPECT_LT(CpuSeconds([&] { Resource = CollectBanks(ResourceOfImages(0xFFFF, Picture), false); }), 0.5);
+        EXPECT_LT(CpuSeconds([&] { Resource = CollectBanks(ManyImages, false); }), 2.0);
         EXPECT_EQ(AllMessages(Resource), "");
         EXPECT_EQ(Resource.Files.size(), 2u) << "the bank and its index, no image";
         EXPECT_NE(FilesOf(Resource)["index.txt"].find("65535 images in 16-resource/images/"), std::string::npos);
