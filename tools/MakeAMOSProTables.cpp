@@ -7,7 +7,7 @@
 #include "FileUtils.h"
 #include "NamingSources.h"
 #include "NumberText.h"
-#include "Platform.h"
+#include "RunError.h"
 
 #include <fstream>
 #include <iostream>

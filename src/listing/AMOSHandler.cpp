@@ -3,7 +3,6 @@
 #include "FileUtils.h"
 #include "KeywordTables.h"
 #include "LineCursors.h"
-#include "LineDecoder.h"
 #include "LineRecords.h"
 #include "ListingSinks.h"
 #include "NumberText.h"
@@ -11,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include "AMOSHandlerRules.inc"
 
 namespace {
 
