@@ -90,10 +90,7 @@ struct TPackedCase {
 
 std::string PictureOf(const TPackedCase& Case)
 {
-    const std::size_t PointsAt = 24 + Case.PictureStream.size();
-    return Long(0x06071963) + Word(0) + Word(0) + Word(Case.Width) + Word(Case.Lumps) + Word(Case.LumpHeight) + Word(Case.Planes) +
-           Long(static_cast<int32_t>(PointsAt + Case.Points.size())) + Long(static_cast<int32_t>(PointsAt)) + Case.PictureStream + Case.Points +
-           Case.Rle;
+    return PackedPictureBytes(Case.Width, Case.Lumps, Case.LumpHeight, Case.Planes, Case.PictureStream, Case.Points, Case.Rle);
 }
 
 TEST(PackedPicture, HandPackedPicturesUnpackAsTheirStreamsSay)
