@@ -13,13 +13,16 @@
 #include <cstring>
 
 #include "AMOSHandlerRules.inc"
+#include "AMOSHandlerLines.inc"
+
+// The listing's form is compiled here, the editor's in EditorText.cpp: the
+// rules of each form are compiled as they would be alone.
+#define LYSTREL_EDITOR_FORM_ELSEWHERE(Sink) extern template void TAMOSHandler::DetokenizeAs<TTextForm::Editor>(Sink&);
+LYSTREL_FOR_EACH_SINK(LYSTREL_EDITOR_FORM_ELSEWHERE)
 
 namespace {
 
 constexpr int32_t CoreCodeCount = 0x10000;
-// What the naming switch lists for what it cannot read.
-constexpr std::string_view UnreadableLine = "<Unreadable Line>";
-constexpr std::string_view UnreadableBody = "<Unreadable Procedure Body>";
 
 // A token table's name as listed: table names carry no spacing of their
 // own, so a blank keeps words apart.
@@ -42,33 +45,6 @@ int32_t MostBytesPerWordOf(const std::vector<TAMOSToken>& Tokens)
     return Most;
 }
 
-// Whether the bytes from position From up to End are all zeros.
-bool OnlyZeros(std::string_view Data, int64_t From, int64_t End)
-{
-    for (int64_t Pos = From; Pos < End; ++Pos)
-        if (RecordByteAt(Data, Pos) != 0)
-            return false;
-    return true;
-}
-
-// A code's rules, for both of the line decoder's cursors, from its kind (for
-// the converter's own entry type).
-template <TTextForm Form, class TEntry>
-void SetFormRules(TEntry& Entry, TCodeKind Kind)
-{
-    Entry.Rules[TLineDecoder<TEdgeCursor, Form>::RuleSlot] = TLineDecoder<TEdgeCursor, Form>::RuleAddress(Kind);
-    Entry.Rules[TLineDecoder<TInsideCursor, Form>::RuleSlot] = TLineDecoder<TInsideCursor, Form>::RuleAddress(Kind);
-}
-
-template <class TEntry>
-void SetRules(TEntry& Entry, TCodeKind Kind, TTextForm Form)
-{
-    if (Form == TTextForm::Editor)
-        SetFormRules<TTextForm::Editor>(Entry, Kind);
-    else
-        SetFormRules<TTextForm::Listing>(Entry, Kind);
-}
-
 // The kind of a code listed by a text of Size bytes.
 TCodeKind KeywordKind(std::size_t Size, bool WithData)
 {
@@ -76,6 +52,15 @@ TCodeKind KeywordKind(std::size_t Size, bool WithData)
 }
 
 } // namespace
+
+// The editor's rules come from the file that compiles them.
+void TAMOSHandler::SetRules(TCodeEntry& Entry, uint8_t Kind, TTextForm Form)
+{
+    if (Form == TTextForm::Editor)
+        SetEditorRules(Entry, Kind);
+    else
+        SetFormRules<TTextForm::Listing>(Entry, static_cast<TCodeKind>(Kind));
+}
 
 // ---------------------------------------------------------------- converter
 
@@ -96,8 +81,6 @@ void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increme
     Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes, Source, Instruction});
     CodeTable.clear();
     const int32_t Index = static_cast<int32_t>(Tokens.size());
-    if (Source == LibraryNames)
-        LibraryIndex.emplace(ID, Index);
     const auto Wins = [this, Source](int32_t Held) { return Held == 0 || Tokens[static_cast<std::size_t>(Held - 1)].Source > Source; };
     // The entry of the earliest source, and of those the first registered,
     // is the one every lookup finds.
@@ -118,21 +101,35 @@ std::string TAMOSHandler::ListedText(const TAMOSToken& Token) const
     return TableName.empty() ? Token.Text : TableNameText(TableName);
 }
 
-std::string TAMOSHandler::EditorTextOf(const TAMOSToken& Token) const
+std::vector<std::string> TAMOSHandler::EditorTextsOfTokens() const
 {
-    const auto Named = LibraryIndex.find(Token.ID);
-    if (Named == LibraryIndex.end())
-        return ListedText(Token);
-    const TAMOSToken& Library = Tokens[static_cast<std::size_t>(Named->second - 1)];
-    std::string Text = ListedText(Library);
-    if (Library.Instruction && !Text.empty() && Text.back() != ' ')
-        Text += ' ';
-    return Text;
+    // The first library entry of each code and key.
+    std::unordered_map<int32_t, const TAMOSToken*> Spelled;
+    for (const TAMOSToken& Token : Tokens)
+        if (Token.Source == LibraryNames)
+            Spelled.emplace(Token.ID, &Token);
+    std::vector<std::string> Texts;
+    Texts.reserve(Tokens.size());
+    for (const TAMOSToken& Token : Tokens) {
+        const auto Named = Spelled.find(Token.ID);
+        if (Named == Spelled.end()) {
+            Texts.push_back(ListedText(Token));
+            continue;
+        }
+        std::string& Text = Texts.emplace_back(ListedText(*Named->second));
+        if (Named->second->Instruction && !Text.empty() && Text.back() != ' ')
+            Text += ' ';
+    }
+    return Texts;
 }
 
 void TAMOSHandler::BuildCodeTable(TTextForm Form)
 {
-    const auto TextOf = [this, Form](const TAMOSToken& Token) { return Form == TTextForm::Editor ? EditorTextOf(Token) : ListedText(Token); };
+    EditorTexts.clear();
+    if (Form == TTextForm::Editor)
+        EditorTexts = EditorTextsOfTokens();
+    TableForm = Form;
+    const auto TextOf = [this, Form](std::size_t Index) { return Form == TTextForm::Editor ? EditorTexts[Index] : ListedText(Tokens[Index]); };
     // Each core code's winning entry, with the text it lists the code by;
     // room for every text up front, so that the pointers into it stay put.
     std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
@@ -145,7 +142,7 @@ void TAMOSHandler::BuildCodeTable(TTextForm Form)
             && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
         if (!WinsCoreCode)
             continue;
-        const std::string& Text = Listed.emplace_back(&Token, TextOf(Token)).second;
+        const std::string& Text = Listed.emplace_back(&Token, TextOf(Index)).second;
         Room += Text.size();
         LongestText = std::max(LongestText, Text.size());
     }
@@ -154,11 +151,6 @@ void TAMOSHandler::BuildCodeTable(TTextForm Form)
     KeywordTexts.clear();
     KeywordTexts.reserve(Room);
     LearnedTexts.clear();
-    EditorTexts.clear();
-    if (Form == TTextForm::Editor)
-        for (const TAMOSToken& Token : Tokens)
-            EditorTexts.push_back(EditorTextOf(Token));
-    TableForm = Form;
     TCodeEntry Unlisted;
     SetRules(Unlisted, KindUnlisted, Form);
     CodeTable.assign(CoreCodeCount, Unlisted);
@@ -274,35 +266,8 @@ void TAMOSHandler::Detokenize(TSink& Listing)
         DetokenizeAs<TTextForm::Listing>(Listing);
 }
 
-template <TTextForm Form, class TSink>
-void TAMOSHandler::DetokenizeAs(TSink& Listing)
-{
-    Done = false;
-    Lines.Clear();
-    TLineNumber Number;
-    PrepareLines(Form);
-    do {
-        char* const Line = Lines.Tail();
-        const std::string_view Text = DecodeLineAt<Form>(Line, Options.LineNumbers ? Number.Write(Line) : Line);
-        Listing.Add(Text);
-        Lines.Keep<Form>(Line + Text.size());
-        if (Lines.Full()) {
-            Listing.AddBytes(Lines.View());
-            Lines.Clear();
-        }
-        if (Options.LineNumbers)
-            Number.Next();
-    } while (!Done);
-    Listing.AddBytes(Lines.View());
-    Lines.Clear();
-}
-
-// The sinks the listing goes to, each alone or shown on a screen as well.
-template void TAMOSHandler::Detokenize(TListingFile&);
-template void TAMOSHandler::Detokenize(TNoListing&);
-template void TAMOSHandler::Detokenize(TLineList&);
-template void TAMOSHandler::Detokenize(TShownListing<TListingFile>&);
-template void TAMOSHandler::Detokenize(TShownListing<TNoListing>&);
+#define LYSTREL_DETOKENIZE(Sink) template void TAMOSHandler::Detokenize(Sink&);
+LYSTREL_FOR_EACH_SINK(LYSTREL_DETOKENIZE)
 
 void TAMOSHandler::PrepareLines(TTextForm Form)
 {
@@ -327,69 +292,10 @@ std::string_view TAMOSHandler::DecodeLine()
     Lines.Clear();
     PrepareLines(Form);
     char* const Line = Lines.Tail();
-    return Form == TTextForm::Editor ? DecodeLineAt<TTextForm::Editor>(Line, Line) : DecodeLineAt<TTextForm::Listing>(Line, Line);
+    return Form == TTextForm::Editor ? DecodeEditorLineAt(Line) : DecodeLineAt<TTextForm::Listing>(Line, Line);
 }
 
 // ---------------------------------------------------------------- line decoder
-
-template <TTextForm Form>
-inline char* TAMOSHandler::DecodeTokensAt(char* const Text)
-{
-    if (ReadPos >= 1 && ReadPos <= LastInside && TInsideCursor::Covers(Data, ReadPos, MostBytesPerWord)) {
-        const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
-        TInsideCursor In{Base + ReadPos};
-        char* const End = TLineDecoder<TInsideCursor, Form>::Decode(*this, In, Text);
-        ReadPos = static_cast<int32_t>(In.At - Base);
-        return End;
-    }
-    return DecodeLineAtEdge<Form>(Text);
-}
-
-template <TTextForm Form>
-inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
-{
-    const char* const End = Options.InStep ? DecodeInStep<Form>(Text) : DecodeTokensAt<Form>(Text);
-    if (ReadPos >= EndFrom)
-        Done = true;
-    // No record has a length of zero: a source that ends in zeros holds no
-    // more records for the editor.
-    if constexpr (Form == TTextForm::Editor)
-        if (RecordByteAt(Data, ReadPos) == 0 && OnlyZeros(Data, ReadPos, EndFrom))
-            Done = true;
-    return std::string_view(Line, static_cast<std::size_t>(End - Line));
-}
-
-template <TTextForm Form>
-char* TAMOSHandler::DecodeInStep(char* const Text)
-{
-    const int32_t Start = ReadPos;
-    if (BodyEnd > Start) {
-        ReadPos = static_cast<int32_t>(BodyEnd);
-        BodyEnd = 0;
-        return Append(Text, UnreadableBody);
-    }
-    BodyEnd = 0;
-    Events = TLineEvents{};
-    char* End = DecodeTokensAt<Form>(Text);
-    // The source ends in zeros, which are no line to mark.
-    if (RecordByteAt(Data, Start) != 0 && !InStep(Data, Start, ReadPos)) {
-        // A string may hold binary data, zero bytes included: read each run
-        // by its length, as the editor does. What the first reading met
-        // inside such a run was no token.
-        Events = TLineEvents{};
-        ReadPos = Start;
-        End = DecodeLineAtEdge<Form>(Text, true);
-        // A line of compiled code is no line record: its tokens end where the code begins.
-        if (!Events.CompiledCode && !InStep(Data, Start, ReadPos)) {
-            ReadPos = StatedLineEnd(Data, Start);
-            return Append(Text, UnreadableLine);
-        }
-    }
-    ActOnLineEvents();
-    if (!Done && IsProcedureHeader(Data, Start))
-        BodyEnd = UnreadableBodyEnd(Data, Start, ReadPos, EndFrom);
-    return End;
-}
 
 void TAMOSHandler::ActOnLineEvents()
 {
@@ -397,16 +303,6 @@ void TAMOSHandler::ActOnLineEvents()
         StopAtUnknown(Events.StartPos, std::string_view(Events.UnknownText, Events.UnknownSize));
     if (Events.CompiledCode)
         StopAtCompiledCode();
-}
-
-template <TTextForm Form>
-char* TAMOSHandler::DecodeLineAtEdge(char* const Text, bool WholeRuns)
-{
-    TEdgeReading Reading{Data, ReadPos, WholeRuns, {}};
-    TEdgeCursor In{&Reading};
-    char* const End = TLineDecoder<TEdgeCursor, Form>::Decode(*this, In, Text);
-    ReadPos = Reading.Pos;
-    return End;
 }
 
 char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out)

@@ -122,16 +122,22 @@ private:
         void (*Rules[2])() = {};
     };
 
+    // A code's rules, for both of the line decoder's cursors, from its kind
+    // and the text's form; the editor's rules are compiled in a file of
+    // their own (EditorText.cpp), so that each form's are compiled as alone.
+    static void SetRules(TCodeEntry& Entry, uint8_t Kind, TTextForm Form);
+    static void SetEditorRules(TCodeEntry& Entry, uint8_t Kind);
+
     bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source, bool Instruction = false);
     void AddTokens(const TTokenEntries& Entries, TNameSource Source);
     // The text a core code's winning entry is listed by: a loaded table's
     // name wins over the libraries'.
     std::string ListedText(const TAMOSToken& Token) const;
-    // The text the editor writes for the key whose winning entry is Token:
-    // the libraries' spelling, which wins over the built-in table's, and a
-    // blank behind every instruction.
-    std::string EditorTextOf(const TAMOSToken& Token) const;
+    // For each entry of Tokens, the text the editor writes for its code or
+    // key: the libraries' spelling, which wins over the built-in table's and
+    // the fixed entries', and a blank behind every instruction.
+    std::vector<std::string> EditorTextsOfTokens() const;
     // Fills CodeTable from the dictionary as it stands, for the text's form.
     void BuildCodeTable(TTextForm Form);
     // The code table, the room for a line and the bounds of the source, made
@@ -144,6 +150,8 @@ private:
     // what the caller put in front (the line number). Gives the whole line.
     template <TTextForm Form>
     std::string_view DecodeLineAt(char* Line, char* Text);
+    // DecodeLineAt in the editor's form, for a line that begins at Line.
+    std::string_view DecodeEditorLineAt(char* Line);
     // DecodeLineAt's way for a line near the end of the source, kept apart
     // so that the way for the others is small enough to go inline into the
     // loop over the lines: gives the end of the text.
@@ -202,16 +210,13 @@ private:
     std::vector<int32_t> CoreIndex;
     // The same for extension keys, which lie above the core codes.
     std::unordered_map<int32_t, int32_t> ExtensionIndex;
-    // The same for the first library entry of each code and key, whose
-    // spelling the editor's text takes.
-    std::unordered_map<int32_t, int32_t> LibraryIndex;
     // One entry per core code, so that the decoder finds what to do in one
     // look; emptied by every registration and every token table. All of its
     // 2 MB are written before the first line: in small pages, a third of a
     // small program's run.
     std::vector<TCodeEntry, TTablePages<TCodeEntry>> CodeTable;
-    // The form CodeTable was built for, and for the editor's text the text
-    // of each entry of Tokens as the editor writes its key (for extension keys).
+    // The form CodeTable was built for, and for the editor's text
+    // EditorTextsOfTokens (which the extension keys are written by).
     TTextForm TableForm = TTextForm::Listing;
     std::vector<std::string> EditorTexts;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
