@@ -45,10 +45,24 @@ int32_t MostBytesPerWordOf(const std::vector<TAMOSToken>& Tokens)
     return Most;
 }
 
-// The kind of a code listed by a text of Size bytes.
-TCodeKind KeywordKind(std::size_t Size, bool WithData)
+// The kind of a code listed by a text of Size bytes, which the editor's
+// text spaces by its lead.
+TCodeKind KeywordKind(std::size_t Size, bool WithData, TLead Lead)
 {
-    return Size > ShortCopy ? KindLongKeyword : WithData ? KindKeywordWithData : KindKeyword;
+    if (Size > ShortCopy)
+        return KindLongKeyword;
+    if (WithData)
+        return KindKeywordWithData;
+    switch (Lead) {
+    case LeadWord:
+        return KindWordKeyword;
+    case LeadColon:
+        return KindColonKeyword;
+    case LeadOpening:
+        return KindOpeningKeyword;
+    default:
+        return KindKeyword;
+    }
 }
 
 } // namespace
@@ -158,7 +172,7 @@ void TAMOSHandler::BuildCodeTable(TTextForm Form)
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
         const bool WithData = Token->Increment != 0 || Token->SkipBytes != 0;
-        const TCodeKind Kind = Text.empty() ? KindUnlisted : KeywordKind(Text.size(), WithData);
+        const TCodeKind Kind = Text.empty() ? KindUnlisted : KeywordKind(Text.size(), WithData, LeadOf(Text));
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token->ID)];
         Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token->Increment, Token->SkipBytes, LeadOf(Text)};
         SetRules(Code, Kind, Form);
@@ -280,10 +294,19 @@ void TAMOSHandler::PrepareLines(TTextForm Form)
     // The end of the source, or of the data when the stored length overstates it.
     // The listing's end counts from the header's, not the source's start, so
     // that it is reached with up to five bytes of the source unread (a last
-    // empty record left out). The editor's text lists every record, up to
-    // less than a record's four bytes.
-    const int64_t SourceEnd = static_cast<int64_t>(SourceSize) + (Form == TTextForm::Editor ? SourceOffset + 1 - 3 : ProgramHeaderSize);
-    EndFrom = std::min<int64_t>({SourceEnd, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+    // empty record left out).
+    if (Form == TTextForm::Listing) {
+        EndFrom = std::min<int64_t>({static_cast<int64_t>(SourceSize) + ProgramHeaderSize, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+        return;
+    }
+    // The editor's text lists every record, up to less than a record's four
+    // bytes, or up to zeros that end the source: no record has a length of
+    // zero. Past the last byte that is not zero no record begins.
+    int64_t End = std::min<int64_t>({static_cast<int64_t>(SourceSize) + SourceOffset + 1, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+    EndFrom = End - 3;
+    while (End > SourceOffset + 1 && RecordByteAt(Data, End - 1) == 0)
+        --End;
+    EndFrom = std::min(EndFrom, End);
 }
 
 std::string_view TAMOSHandler::DecodeLine()
@@ -296,14 +319,6 @@ std::string_view TAMOSHandler::DecodeLine()
 }
 
 // ---------------------------------------------------------------- line decoder
-
-void TAMOSHandler::ActOnLineEvents()
-{
-    if (Events.UnknownText != nullptr)
-        StopAtUnknown(Events.StartPos, std::string_view(Events.UnknownText, Events.UnknownSize));
-    if (Events.CompiledCode)
-        StopAtCompiledCode();
-}
 
 char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out)
 {
@@ -330,7 +345,7 @@ void TAMOSHandler::LearnCodeText(int32_t Code, std::string_view Listed, bool Unk
     LearnedTexts.back().append(ShortCopy, '\0');
     TCodeEntry& Entry = CodeTable[static_cast<std::size_t>(Code)];
     Entry = TCodeEntry{LearnedTexts.back().data(), static_cast<uint32_t>(Listed.size()), 0, 0, LeadOf(Listed)};
-    SetRules(Entry, Unknown ? KindMarker : KeywordKind(Listed.size(), false), TableForm);
+    SetRules(Entry, Unknown ? KindMarker : KeywordKind(Listed.size(), false, LeadOf(Listed)), TableForm);
 }
 
 void TAMOSHandler::ReportUnknown(int32_t StartPos, std::string_view Text)

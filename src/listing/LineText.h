@@ -6,6 +6,7 @@
 #include "ByteWindows.h"
 #include "LineRoom.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,46 +37,79 @@ inline TLead LeadOf(std::string_view Text)
     return C == ':' ? LeadColon : C == '(' ? LeadOpening : LeadNone;
 }
 
-// Whether a text that ends in C ends in a word: a name (with its type
-// suffix), a number, a keyword's letter, a string's quote or a closing bracket.
-inline bool EndsWord(char C)
+// What the editor's spacing tells of the character before a keyword: a
+// blank, the end of a word (a name with its type suffix, a number, a
+// keyword's letter, a string's quote or a closing bracket), anything else,
+// or the start of the line's text.
+enum TBefore : uint8_t { BeforeBlank, BeforeWord, BeforeOther, BeforeStart, BeforeCount };
+
+inline constexpr std::array<uint8_t, 256> BeforeOfCharacter = [] {
+    std::array<uint8_t, 256> Table{};
+    for (int C = 0; C < 256; ++C) {
+        const bool Word = (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == '$' || C == '#'
+            || C == ')' || C == ']' || C == '"' || C == '\'';
+        Table[static_cast<std::size_t>(C)] = C == ' ' ? BeforeBlank : Word ? BeforeWord : BeforeOther;
+    }
+    return Table;
+}();
+
+// How far a keyword moves from Out for its lead and what stands before it:
+// one on for a blank put in front, one back for a blank taken away.
+inline constexpr int8_t LeadShift[4][BeforeCount] = {
+    {0, 0, 0, 0},  // LeadNone
+    {0, 1, 0, 0},  // LeadWord: apart from a word
+    {0, 1, 1, 0},  // LeadColon: after anything but a blank
+    {-1, 0, 0, 0}, // LeadOpening: no blank before it
+};
+
+// How far a keyword with Lead that would be written at Out moves; the
+// line's text begins at Start, and the start of a line takes no blank. A
+// table rather than tests, as every keyword of the editor's text asks it.
+inline int LeadShiftAt(TLead Lead, const char* Start, const char* Out)
 {
-    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == '$' || C == '#'
-        || C == ')' || C == ']' || C == '"' || C == '\'';
+    const uint8_t Before = Out == Start ? uint8_t{BeforeStart} : BeforeOfCharacter[static_cast<unsigned char>(Out[-1])];
+    return LeadShift[Lead][Before];
 }
 
 // The blank that Lead asks for before a keyword written at Out, put there,
-// or the one it refuses taken back; the line's text begins at Start, and
-// the start of a line takes no blank. Gives where the keyword goes.
+// or the one it refuses taken back. Gives where the keyword goes; writes a
+// blank at Out whatever it gives, which the keyword then covers.
 inline char* SpaceForLead(TLead Lead, const char* Start, char* Out)
 {
-    if (Out == Start)
+    const int Shift = LeadShiftAt(Lead, Start, Out);
+    *Out = ' ';
+    return Out + Shift;
+}
+
+// SpaceForLead for a lead known where it is compiled: a test or two
+// rather than the table.
+template <TLead Lead>
+inline char* SpaceFor(const char* Start, char* Out)
+{
+    const bool Inside = Out != Start;
+    const unsigned char Before = static_cast<unsigned char>(Out[-1]);
+    *Out = ' ';
+    if constexpr (Lead == LeadWord)
+        return Out + (Inside & (BeforeOfCharacter[Before] == BeforeWord));
+    else if constexpr (Lead == LeadColon)
+        return Out + (Inside & (Before != ' '));
+    else if constexpr (Lead == LeadOpening)
+        return Out - (Inside & (Before == ' '));
+    else
         return Out;
-    const char Before = Out[-1];
-    switch (Lead) {
-    case LeadWord:
-        if (EndsWord(Before))
-            *Out++ = ' ';
-        return Out;
-    case LeadColon:
-        if (Before != ' ')
-            *Out++ = ' ';
-        return Out;
-    case LeadOpening:
-        return Before == ' ' ? Out - 1 : Out;
-    default:
-        return Out;
-    }
 }
 
 // SpaceForLead for a keyword already written from Text to End: moved to
 // where it goes; gives its end.
 inline char* SpaceWritten(TLead Lead, const char* Start, char* Text, char* End)
 {
-    char* const At = SpaceForLead(Lead, Start, Text);
-    if (At != Text)
-        std::memmove(At, Text, static_cast<std::size_t>(End - Text));
-    return End + (At - Text);
+    const int Shift = LeadShiftAt(Lead, Start, Text);
+    if (Shift == 0)
+        return End;
+    std::memmove(Text + Shift, Text, static_cast<std::size_t>(End - Text));
+    if (Shift > 0)
+        *Text = ' ';
+    return End + Shift;
 }
 
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
