@@ -408,6 +408,9 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
         return 2;
     }
     const bool ListingOnly = SwitchPresent(Arguments, 'o');
+    // The editor's text ends its lines with LF on every platform.
+    if (ListingOnly && SwitchPresent(Arguments, 'e'))
+        WriteStandardOutputAsBytes();
     std::ostream& Messages = ListingOnly ? Err : Out;
     const TListingOptions Options = ListingOptions(Arguments);
     TAMOSHandler Handler(Messages, Options);
