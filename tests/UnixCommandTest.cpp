@@ -89,11 +89,12 @@ TEST_F(UnixCommand, OwnSwitchesTakeEveryNameTheShellGives)
     Write("games/b.AMOS", Numbered(2));
     const std::string Both = "==> games/a.AMOS <==\n" + PrintLine(1) + "\n==> games/b.AMOS <==\n" + PrintLine(2);
     const std::string Processing = "Processing: games/a.AMOS\nProcessing: games/b.AMOS\n";
+    // The heads name the inputs: no "Processing:" line repeats them.
     const TRunCase Cases[] = {
-        {{"/o", "games/a.AMOS", "games/b.AMOS"}, 0, Both, Processing},
-        {{"/o", "/u", "games/a.AMOS", "games/b.AMOS"}, 0, Both, Processing},
+        {{"/o", "games/a.AMOS", "games/b.AMOS"}, 0, Both, ""},
+        {{"/o", "/u", "games/a.AMOS", "games/b.AMOS"}, 0, Both, ""},
         {{"/o", "/l", "games/a.AMOS", "games/b.AMOS"}, 0,
-         "==> games/a.AMOS <==\n00001  Print 1\n\n==> games/b.AMOS <==\n00001  Print 2\n", Processing},
+         "==> games/a.AMOS <==\n00001  Print 1\n\n==> games/b.AMOS <==\n00001  Print 2\n", ""},
         {{"-o", "--", "games/a.AMOS"}, 0, PrintLine(1), ""},
     };
     for (const TRunCase& Case : Cases) {
@@ -140,9 +141,9 @@ TEST_F(UnixCommand, ErrorsAreToldAndEndInStatusOne)
     Write("junk.amos", "no program");
     const TRunCase Cases[] = {
         {{"/o", "missing.amos", "game.amos"}, 1, "==> game.amos <==\n" + PrintLine(1),
-         "lystrel: missing.amos: " + Missing() + "\nProcessing: game.amos\n"},
+         "lystrel: missing.amos: " + Missing() + "\n"},
         {{"/o", "folder"}, 1, "", "lystrel: folder: is a folder; /a converts the programs in a folder tree\n"},
-        {{"/o", "junk.amos"}, 1, "", "Error: invalid header, aborting.\n"},
+        {{"/o", "junk.amos"}, 1, "", "lystrel: junk.amos: not an AMOS program\n"},
         {{"/o", "none*.amos", "game.amos"}, 1, PrintLine(1), "lystrel: no file matches none*.amos\n"},
         {{"/o"}, 1, "", "lystrel: no input name given; lystrel --help lists the switches\n"},
         {{"/a", "missing"}, 1, "0 converted, 1 failed\n", "lystrel: missing: " + Missing() + "\n"},
@@ -194,9 +195,8 @@ TEST_F(UnixCommand, FolderTreeIsConvertedWholeInNameOrder)
     const std::string Sep(1, NativeSeparator);
     const std::string A = "games" + Sep + "a" + Sep;
     EXPECT_EQ(Result.Stdout, "Processing: " + A + "B.Amos\nProcessing: " + A + "deep" + Sep + "c.amos\nProcessing: games" + Sep
-                                 + "b.AMOS\nProcessing: games" + Sep + "bad.amos\nError: invalid header, aborting.\n"
-                                 + "3 converted, 1 failed\n");
-    EXPECT_EQ(Result.Stderr, "");
+                                 + "b.AMOS\nProcessing: games" + Sep + "bad.amos\n3 converted, 1 failed\n");
+    EXPECT_EQ(Result.Stderr, "lystrel: games" + Sep + "bad.amos: not an AMOS program\n");
     EXPECT_EQ(Read("games/b.txt"), Listing({"Print 1"}));
     EXPECT_EQ(Read("games/a/deep/c.txt"), Listing({"Print 2"}));
     EXPECT_EQ(Read("games/a/B.txt"), Listing({"Print 3"}));
@@ -207,8 +207,7 @@ TEST_F(UnixCommand, FolderTreeIsConvertedWholeInNameOrder)
     const TRunResult Shown = Run({"/o", "/a", "games/a"});
     EXPECT_EQ(Shown.Stdout, "==> " + Given + "B.Amos <==\n" + PrintLine(3) + "\n==> " + Given + "deep" + Sep + "c.amos <==\n"
                                 + PrintLine(2));
-    EXPECT_EQ(Shown.Stderr,
-              "Processing: " + Given + "B.Amos\nProcessing: " + Given + "deep" + Sep + "c.amos\n2 converted, 0 failed\n");
+    EXPECT_EQ(Shown.Stderr, "2 converted, 0 failed\n");
 #ifndef _WIN32
     // A link to a folder is not followed: a loop of links would never end.
     fs::create_directory_symlink(Dir / "games", Dir / "games/a/loop");
