@@ -184,13 +184,17 @@ TEST_F(EndToEnd, UnwritableListingEndsTheRunWithStatusOne)
 
 TEST_F(EndToEnd, UnwritableScreenEndsTheRunWithStatusOne)
 {
-    // A screen listing lost on a full device must not pass as success.
+    // A screen listing lost on a full device must not pass as success, and
+    // the message says why, as the system says it.
     Write("game.amos", GameFile);
-    const std::string Command = "cd \"" + Dir.Path.string() + "\" && \"" LYSTREL_EXE "\" /d game.amos >/dev/full 2>err.txt";
-    const int Status = std::system(Command.c_str());
-    ASSERT_TRUE(WIFEXITED(Status));
-    EXPECT_EQ(WEXITSTATUS(Status), 1);
-    EXPECT_EQ(Read("err.txt"), "lystrel: cannot write standard output: No space left on device\n");
+    for (const char* Switch : {"/d", "/o"}) {
+        const std::string Command =
+            "cd \"" + Dir.Path.string() + "\" && \"" LYSTREL_EXE "\" " + Switch + " game.amos >/dev/full 2>err.txt";
+        const int Status = std::system(Command.c_str());
+        ASSERT_TRUE(WIFEXITED(Status));
+        EXPECT_EQ(WEXITSTATUS(Status), 1) << Switch;
+        EXPECT_EQ(Read("err.txt"), "lystrel: cannot write standard output: No space left on device\n") << Switch;
+    }
 }
 
 TEST_F(EndToEnd, FifoIsNeverOpened)

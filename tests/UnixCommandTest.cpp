@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -162,6 +163,98 @@ TEST_F(UnixCommand, ErrorsAreToldAndEndInStatusOne)
     const TRunResult Unreadable = Run({"/o", "game.amos"});
     EXPECT_EQ(Unreadable.ExitStatus, 1);
     EXPECT_EQ(Unreadable.Stderr, "lystrel: game.amos: Permission denied\n");
+#endif
+}
+
+// Under each of Lystrel's own switches, every input that cannot be converted
+// is named with the reason, the others are still converted, and the status is 1.
+TEST_F(UnixCommand, EveryOwnSwitchNamesEachInputItCannotConvert)
+{
+    Write("game.amos", Numbered(1));
+    Write("folder/inside.amos", Numbered(2));
+    Write("junk.amos", "no program");
+    Write("empty.amos", "");
+    const std::vector<std::string> Names = {"missing.amos", "folder", "junk.amos", "empty.amos", "game.amos"};
+    const std::string Told = "lystrel: missing.amos: " + Missing()
+        + "\nlystrel: folder: is a folder; /a converts the programs in a folder tree\n"
+          "lystrel: junk.amos: not an AMOS program\nlystrel: empty.amos: not an AMOS program\n";
+    for (const char* Switch : {"--", "/u", "/x", "/p", "/o"}) {
+        std::vector<std::string> Arguments = {Switch};
+        Arguments.insert(Arguments.end(), Names.begin(), Names.end());
+        const TRunResult Result = Run(Arguments);
+        EXPECT_EQ(Result.ExitStatus, 1) << Switch;
+        EXPECT_EQ(Result.Stderr, Told) << Switch;
+        EXPECT_EQ(Result.Stdout.find("Error"), std::string::npos) << Switch << ": " << Result.Stdout;
+        if (std::string(Switch) == "/o") {
+            EXPECT_NE(Result.Stdout.find("==> game.amos <==\n" + PrintLine(1)), std::string::npos) << Result.Stdout;
+        } else {
+            EXPECT_EQ(Read("game.txt"), Listing({"Print 1"})) << Switch;
+            fs::remove(Dir / "game.txt");
+        }
+    }
+    // Without them every message stays as it was, and so does the status.
+    const TRunResult Former = Run({"junk.amos"});
+    EXPECT_EQ(Former.ExitStatus, 0);
+    EXPECT_EQ(Former.Stdout, "Error: invalid header, aborting.\n");
+    EXPECT_EQ(Former.Stderr, "");
+}
+
+// With Lystrel's own switches a line it cannot use is refused whole, before
+// anything is converted, with status 2.
+TEST_F(UnixCommand, LineItCannotUseIsRefusedBeforeAnyConversion)
+{
+    Write("game.amos", Numbered(1));
+    Write("junk.amos", "no program");
+    const std::string Hint = " (lystrel --help lists them)\n";
+    const TRunCase Cases[] = {
+        {{"/o", "/z", "game.amos"}, 2, "", "lystrel: unknown switch /z" + Hint},
+        {{"/o", "--verbose", "game.amos"}, 2, "", "lystrel: unknown switch --verbose" + Hint},
+        {{"/u", "-bl", "game.amos"}, 2, "", "lystrel: unknown switch -bl" + Hint},
+        {{"/u", "/t=none.exe", "game.amos"}, 2, "", "lystrel: none.exe: " + Missing() + "\n"},
+        {{"/o", "/t", "junk.amos", "game.amos"}, 2, "", "lystrel: junk.amos: holds no AMOS token table\n"},
+        // A mistyped --help is no damaged file.
+        {{"--hlep"}, 2, "", "lystrel: unknown option --hlep" + Hint},
+    };
+    for (const TRunCase& Case : Cases) {
+        const TRunResult Result = Run(Case.Arguments);
+        EXPECT_EQ(Result.ExitStatus, Case.Status) << Words(Case.Arguments);
+        EXPECT_EQ(Result.Stdout, Case.Stdout) << Words(Case.Arguments);
+        EXPECT_EQ(Result.Stderr, Case.Stderr) << Words(Case.Arguments);
+        EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "junk.amos"})) << Words(Case.Arguments);
+    }
+    // Without them a switch nobody knows is passed over, as it always was.
+    EXPECT_EQ(Run({"/z", "game.amos"}).ExitStatus, 0);
+    EXPECT_EQ(Read("game.txt"), Listing({"Print 1"}));
+}
+
+// "-" is standard input, which only /o can read: a listing file or a banks
+// folder would have no name to be written beside.
+TEST_F(UnixCommand, DashReadsStandardInputUnderListingOnly)
+{
+    Write("game.amos", Numbered(1));
+    Write("junk.amos", "no program");
+    const TRunCase Cases[] = {
+        {{"/o", "-"}, 0, PrintLine(1), ""},
+        {{"/o", "/u", "--", "-"}, 0, PrintLine(1), ""},
+        {{"/o", "-", "game.amos"}, 0, "==> - <==\n" + PrintLine(1) + "\n==> game.amos <==\n" + PrintLine(1), ""},
+        {{"/u", "-"}, 1, "", "lystrel: -: standard input is read only with /o and without /x, as no file can be named after it\n"},
+        {{"/o", "/x", "-"}, 1, "", "lystrel: -: standard input is read only with /o and without /x, as no file can be named after it\n"},
+    };
+    for (const TRunCase& Case : Cases) {
+        const TRunResult Result = RunProgram(Case.Arguments, Dir.Path, Dir / "game.amos");
+        EXPECT_EQ(Result.ExitStatus, Case.Status) << Words(Case.Arguments);
+        EXPECT_EQ(WithoutCarriageReturns(Result.Stdout), Case.Stdout) << Words(Case.Arguments);
+        EXPECT_EQ(WithoutCarriageReturns(Result.Stderr), Case.Stderr) << Words(Case.Arguments);
+        EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "junk.amos"})) << Words(Case.Arguments);
+    }
+    const TRunResult Junk = RunProgram({"/o", "-"}, Dir.Path, Dir / "junk.amos");
+    EXPECT_EQ(Junk.ExitStatus, 1);
+    EXPECT_EQ(WithoutCarriageReturns(Junk.Stderr), "lystrel: -: not an AMOS program\n");
+#ifndef _WIN32
+    // From a pipe, as a shell hands it over.
+    const std::string Command = "cd '" + Dir.Path.string() + "' && cat game.amos | '" LYSTREL_EXE "' /o - >out.txt";
+    EXPECT_EQ(std::system(Command.c_str()), 0);
+    EXPECT_EQ(Read("out.txt"), PrintLine(1));
 #endif
 }
 
