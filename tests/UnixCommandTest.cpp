@@ -380,6 +380,27 @@ TEST(UserDocuments, AgreeWithTheProgramAndEachOther)
     EXPECT_NE(Readme.find("lystrel_" + Number + "_amd64.deb"), std::string::npos);
     EXPECT_EQ(Readme.find("| target |"), std::string::npos) << "the speed table shows internal targets";
     EXPECT_NE(Readme.find("\n## Troubleshooting\n"), std::string::npos);
+
+    // Its commands paste in order: none leaves the shell in another folder,
+    // and only those that install ask for root.
+    std::istringstream Lines(Readme);
+    for (std::string Line; std::getline(Lines, Line);) {
+        if (Line.rfind("    ", 0) != 0)
+            continue;
+        EXPECT_NE(Line.rfind("    cd ", 0), 0u) << "the commands after it would run in another folder: " << Line;
+        if (Line.find("sudo ") != std::string::npos)
+            EXPECT_TRUE(std::regex_search(Line, std::regex("^    sudo [a-z]+ (--)?install "))) << "sudo where nothing is installed: " << Line;
+    }
+    // The Windows zip's paragraph names every file the zip holds.
+    const std::size_t Zip = Readme.find("\n**Windows**");
+    ASSERT_NE(Zip, std::string::npos);
+    const std::string ZipParagraph = Readme.substr(Zip, Readme.find("\n\n", Zip) - Zip);
+    const std::string Build = ReadBytes(Project / "CMakeLists.txt");
+    const std::regex Installed("PROJECT_BINARY_DIR\\}/([A-Za-z-]+\\.txt)\\b");
+    int Files = 0;
+    for (std::sregex_iterator File(Build.begin(), Build.end(), Installed), End; File != End; ++File, ++Files)
+        EXPECT_NE(ZipParagraph.find("`" + File->str(1) + "`"), std::string::npos) << File->str(1) << " in\n" << ZipParagraph;
+    EXPECT_EQ(Files, 4);
 }
 
 } // namespace
