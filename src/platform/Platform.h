@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -110,8 +109,9 @@ protected:
 
 private:
     void Write(const char* Bytes, std::size_t Size);
-    // As much as the C library holds before it writes.
-    char Buffer[BUFSIZ];
+    // As much as a C library holds before it writes, so that a reader that
+    // has gone is met while the listing is made, as before.
+    char Buffer[8192];
 };
 
 // Writes some of Size bytes; Written says how many, never 0 without an error.
