@@ -64,17 +64,18 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
 
 } // namespace
 
-bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem)
+bool UnpackPicture(std::string_view Bytes, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem)
 {
-    TBankReader Reader(Bytes);
-    if (Reader.Long() != PictureMagic) {
+    TFieldCursor In(Bytes);
+    if (In.Long() != PictureMagic) {
+        (void)In.TakeError();
         Problem = "no picture header";
         return false;
     }
-    Reader.Skip(4); // x in bytes, y in lines: where the picture was on its screen
-    const uint32_t Width = Reader.Word(), Lumps = Reader.Word(), LumpHeight = Reader.Word(), Planes = Reader.Word();
-    const uint64_t RleAt = Reader.Long(), PointsAt = Reader.Long();
-    if (Reader.Short || PointsAt < PictureHeaderSize || RleAt < PointsAt || PointsAt > Bytes.size()) {
+    In.Skip(4); // x in bytes, y in lines: where the picture was on its screen
+    const uint32_t Width = In.Word(), Lumps = In.Word(), LumpHeight = In.Word(), Planes = In.Word();
+    const uint64_t RleAt = In.Long(), PointsAt = In.Long();
+    if (In.TakeError() || PointsAt < PictureHeaderSize || RleAt < PointsAt || PointsAt > Bytes.size()) {
         Problem = "picture header cut short or its streams out of order";
         return false;
     }
@@ -88,7 +89,7 @@ bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& P
         Problem = "picture of " + std::to_string(Size) + " bytes, more than its " + std::to_string(PointsBytes.size()) + " POINTS bytes give";
         return false;
     }
-    if (!Out.Spend(Size)) {
+    if (!Budget.Spend(Size)) {
         Problem = "picture past what the bank's size allows to decode";
         return false;
     }

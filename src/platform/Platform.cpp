@@ -1,6 +1,7 @@
 // What every platform's services share: they differ only in the system calls
 // below them.
 #include "Platform.h"
+#include "RunError.h"
 
 #include <algorithm>
 #include <atomic>
