@@ -118,7 +118,7 @@ TEST_F(UnixCommand, HelpAndVersionAnswerAlone)
     const TRunResult Help = Run({"--help"});
     EXPECT_EQ(Help.ExitStatus, 0);
     EXPECT_EQ(Help.Stderr, "");
-    for (const char* Switch : {" /b ", " /d ", " /l ", " /r ", " /s ", " /t=", " /v ", " /o ", " /p", " /u ", " /x ", " /a ", " -- "})
+    for (const char* Switch : {" /b ", " /d ", " /l ", " /r ", " /s ", " /t=", " /v ", " /o ", " /p", " /u ", " /x ", " /a ", " /g ", " -- ", " - "})
         EXPECT_NE(Help.Stdout.find(std::string("\n") + Switch), std::string::npos) << Switch << " in\n" << Help.Stdout;
     EXPECT_NE(Help.Stdout.find("Exit status"), std::string::npos);
     EXPECT_NE(Help.Stdout.find("lystrel /d /l examples/hello.amos"), std::string::npos);
