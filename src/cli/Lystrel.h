@@ -21,8 +21,7 @@ void ShowFile(TAMOSHandler& Handler, std::ostream& Screen, bool Utf8);
 bool SwitchPresent(const std::vector<std::string>& Arguments, char Letter);
 // The file named by the first entry that starts with "t" and holds "=", if any.
 std::optional<std::string> TokenTableSwitch(const std::vector<std::string>& Arguments);
-// The naming switch: absent, "" for a plain "p" (or "e", which implies it),
-// or the installation named after "p=".
+// The naming switch: absent, "" for a plain "p", or the installation named after "p=".
 std::optional<std::string> NamingSwitch(const std::vector<std::string>& Arguments);
 // The input name with its extension replaced by ".txt" (appended when it has none).
 std::string ListingName(const std::string& InputName);
