@@ -233,6 +233,7 @@ bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
     Source = std::move(Bytes);
     Data = Source.Bytes;
     ReadPos = 1;
+    RecordsEnd = 0;
     const std::string Header = ReadString(Data, ReadPos, ProgramHeaderSize, 0);
     if (Options.Verbose) {
         Out << "Input:  \"" << Filename << "\" (" << Data.size() << " bytes)\n";
@@ -309,11 +310,13 @@ void TAMOSHandler::PrepareLines(TTextForm Form)
     // The editor's text lists every record, up to less than a record's four
     // bytes, or up to zeros that end the source: no record has a length of
     // zero. Past the last byte that is not zero no record begins.
-    int64_t End = std::min<int64_t>({static_cast<int64_t>(SourceSize) + SourceOffset + 1, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
-    EndFrom = End - 3;
-    while (End > SourceOffset + 1 && RecordByteAt(Data, End - 1) == 0)
-        --End;
-    EndFrom = std::min(EndFrom, End);
+    const int64_t End = std::min<int64_t>({static_cast<int64_t>(SourceSize) + SourceOffset + 1, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+    if (RecordsEnd == 0) {
+        RecordsEnd = End;
+        while (RecordsEnd > SourceOffset + 1 && RecordByteAt(Data, RecordsEnd - 1) == 0)
+            --RecordsEnd;
+    }
+    EndFrom = std::min(End - 3, RecordsEnd);
 }
 
 std::string_view TAMOSHandler::DecodeLine()

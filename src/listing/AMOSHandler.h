@@ -232,6 +232,9 @@ private:
     int64_t LastInside = 0;
     int32_t MostBytesPerWord = 0;
     int64_t EndFrom = 0;
+    // Past the last byte of the source that is not zero, where the editor's
+    // text ends; found once for each source read (0 until then).
+    int64_t RecordsEnd = 0;
     // Where the body that the line at ReadPos begins ends, when it holds no tokens.
     int64_t BodyEnd = 0;
     // What one line's text may take at most, padding included.

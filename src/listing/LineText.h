@@ -86,8 +86,9 @@ inline char* SpaceForLead(TLead Lead, const char* Start, char* Out)
 template <TLead Lead>
 inline char* SpaceFor(const char* Start, char* Out)
 {
+    // The start of a line reads as a blank, and nothing before it is read.
     const bool Inside = Out != Start;
-    const unsigned char Before = static_cast<unsigned char>(Out[-1]);
+    const unsigned char Before = Inside ? static_cast<unsigned char>(Out[-1]) : ' ';
     *Out = ' ';
     if constexpr (Lead == LeadWord)
         return Out + (Inside & (BeforeOfCharacter[Before] == BeforeWord));
