@@ -61,6 +61,8 @@ TEST(EditorText, EachLineIsWrittenByTheEditorsRules)
         {"a keyword that starts with a letter is kept apart from a word", WithData(0x023C, 2) + A + Equals + Decimal(1) + Word(0x0094) + A,
          "For A=1 To A"},
         {"and from a closing bracket", Word(0x0614) + Open + A + Close + Word(0x0094), "Varptr(A) To "},
+        {"a keyword with inline data as well", Decimal(1) + WithData(0x02D0, 2) + A, "1 Else A"},
+        {"and an extension's keyword", A + Extension(1, 0x002C), "A Music Off "},
         {"but not from an operator or a comma", A + Equals + Word(0x0614) + Word(0x005C) + Word(0x0614), "A=Varptr,Varptr"},
         {"hexadecimal without leading zeros", Hexadecimal(0x0D) + Word(0x005C) + Hexadecimal(0) + Word(0x005C) + Hexadecimal(-1),
          "$D,$0,$FFFFFFFF"},

@@ -73,31 +73,13 @@ inline int LeadShiftAt(TLead Lead, const char* Start, const char* Out)
 
 // The blank that Lead asks for before a keyword written at Out, put there,
 // or the one it refuses taken back. Gives where the keyword goes; writes a
-// blank at Out whatever it gives, which the keyword then covers.
+// blank at Out whatever it gives, which the keyword then covers. Inline,
+// so that a lead known where it is called picks its row of the table there.
 inline char* SpaceForLead(TLead Lead, const char* Start, char* Out)
 {
     const int Shift = LeadShiftAt(Lead, Start, Out);
     *Out = ' ';
     return Out + Shift;
-}
-
-// SpaceForLead for a lead known where it is compiled: a test or two
-// rather than the table.
-template <TLead Lead>
-inline char* SpaceFor(const char* Start, char* Out)
-{
-    // The start of a line reads as a blank, and nothing before it is read.
-    const bool Inside = Out != Start;
-    const unsigned char Before = Inside ? static_cast<unsigned char>(Out[-1]) : ' ';
-    *Out = ' ';
-    if constexpr (Lead == LeadWord)
-        return Out + (Inside & (BeforeOfCharacter[Before] == BeforeWord));
-    else if constexpr (Lead == LeadColon)
-        return Out + (Inside & (Before != ' '));
-    else if constexpr (Lead == LeadOpening)
-        return Out - (Inside & (Before == ' '));
-    else
-        return Out;
 }
 
 // SpaceForLead for a keyword already written from Text to End: moved to
