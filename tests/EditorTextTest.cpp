@@ -58,6 +58,7 @@ TEST(EditorText, EachLineIsWrittenByTheEditorsRules)
         {"no blank before an opening bracket", If + Open + A + Close + Equals + Decimal(0), "If(A)=0"},
         {"a colon behind a blank takes no other", Print + Colon + EndIf, "Print : End If "},
         {"a colon behind a word takes a blank", A + Equals + Decimal(1) + Colon + Print + A, "A=1 : Print A"},
+        {"and behind a comma", Word(0x1378) + Decimal(0) + Word(0x005C) + Colon + EndIf, "Locate 0, : End If "},
         {"a keyword that starts with a letter is kept apart from a word", WithData(0x023C, 2) + A + Equals + Decimal(1) + Word(0x0094) + A,
          "For A=1 To A"},
         {"and from a closing bracket", Word(0x0614) + Open + A + Close + Word(0x0094), "Varptr(A) To "},
