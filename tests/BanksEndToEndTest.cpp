@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -131,6 +132,59 @@ TEST_F(BanksEndToEnd, AFileWrittenAgainKeepsItsMode)
     ASSERT_EQ(Run({"/x", "game.amos"}).ExitStatus, 0);
     EXPECT_EQ(fs::status(Dir / "game.banks/index.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadBytes(Dir / "game.banks/index.txt"), CollectBanks(GameFile, false).Files.back().Bytes);
+}
+
+// A banks folder prepared with links: whatever they lead to is left as it
+// was, a link among the files is replaced by the file, and a link in the
+// place of a folder stops the banks after the listing is written.
+struct TLinkCase {
+    const char* Name;
+    // Makes the links in Dir, beside the file "victim" and the folder "elsewhere".
+    std::function<void(const fs::path&)> Prepare;
+    int ExitStatus;
+};
+
+const TLinkCase LinkCases[] = {
+    {"index linked to another file", [](const fs::path& Dir) {
+         fs::create_directory(Dir / "game.banks");
+         fs::create_symlink("../victim", Dir / "game.banks/index.txt");
+     }, 0},
+    {"bank file hard-linked to another file", [](const fs::path& Dir) {
+         fs::create_directory(Dir / "game.banks");
+         fs::create_hard_link(Dir / "victim", Dir / "game.banks/9-datas.abk");
+     }, 0},
+    {"dangling link", [](const fs::path& Dir) {
+         fs::create_directory(Dir / "game.banks");
+         fs::create_symlink("../elsewhere/made", Dir / "game.banks/9-datas.abk");
+     }, 0},
+    {"banks folder linked", [](const fs::path& Dir) { fs::create_directory_symlink("elsewhere", Dir / "game.banks"); }, 1},
+    {"bank's folder linked", [](const fs::path& Dir) {
+         fs::create_directory(Dir / "game.banks");
+         fs::create_directory_symlink("../elsewhere", Dir / "game.banks/1-sprites");
+     }, 1},
+};
+
+TEST_F(BanksEndToEnd, NothingIsWrittenThroughALinkInTheBanksFolder)
+{
+    for (const TLinkCase& Case : LinkCases) {
+        TTempDir Case_;
+        WriteBytes(Case_ / "game.amos", GameFile);
+        WriteBytes(Case_ / "victim", "precious");
+        fs::create_directory(Case_ / "elsewhere");
+        Case.Prepare(Case_.Path);
+        const TRunResult Result = RunProgram({"/x", "game.amos"}, Case_.Path);
+        EXPECT_EQ(Result.ExitStatus, Case.ExitStatus) << Case.Name << ": " << Result.Stderr;
+        EXPECT_EQ(ReadBytes(Case_ / "victim"), "precious") << Case.Name;
+        EXPECT_TRUE(fs::is_empty(Case_ / "elsewhere")) << Case.Name;
+        EXPECT_EQ(ReadBytes(Case_ / "game.txt"), Listing({"Print 1"})) << Case.Name;
+        if (Case.ExitStatus == 0) {
+            for (const char* File : {"index.txt", "9-datas.abk"})
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Case_ / "game.banks" / File))) << Case.Name << ": " << File;
+            EXPECT_EQ(ReadBytes(Case_ / "game.banks/9-datas.abk"), Datas) << Case.Name;
+        } else {
+            EXPECT_NE(Result.Stderr.find("a link or a file is in its place"), std::string::npos) << Case.Name << ": " << Result.Stderr;
+        }
+    }
 }
 #endif
 

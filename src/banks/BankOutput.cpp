@@ -10,10 +10,14 @@
 
 namespace {
 
+// The banks folder and those below it are made here or were made by an
+// export before: a link or a file in the place of one would lead the files
+// elsewhere, and is refused.
 void MakeFolder(const std::string& Name)
 {
     if (TSystemError Error = MakeDirectory(Name))
-        throw TRunError("cannot make folder \"" + Name + "\": " + SystemReason(Error));
+        throw TRunError("cannot make folder \"" + Name + "\": " +
+                        (Error == NameTaken ? std::string("a link or a file is in its place") : SystemReason(Error)));
 }
 
 // Folder, then the folders of Name below it, each made before the next;
@@ -31,7 +35,8 @@ void MakeFolders(const std::string& Folder, const std::string& Name, std::set<st
 
 void WriteFile(const std::string& Name, const std::string& Bytes)
 {
-    TReplacingFile File(Name);
+    // A link among the banks' files is replaced, never written through.
+    TReplacingFile File(Name, TLinkRule::Replaced);
     File.Write(Bytes.data(), Bytes.size());
     File.Commit();
 }

@@ -117,8 +117,17 @@ struct TWriteTarget {
     long Owner = -1, Group = -1;
 };
 
-// What a direct write to NativeName would meet.
-TWriteTarget FindWriteTarget(const std::string& NativeName);
+// How a file being replaced meets a symbolic link in its place.
+enum class TLinkRule {
+    // Through it, to the file it leads to, as a direct write would.
+    Followed,
+    // The link itself is replaced, and a file with other names gets a new
+    // one of its own: nothing outside the folder is written.
+    Replaced,
+};
+
+// What a direct write to NativeName would meet, links taken as Links says.
+TWriteTarget FindWriteTarget(const std::string& NativeName, TLinkRule Links);
 
 // A temporary file for a new version of Target, in Target's folder, with the
 // existing file's permissions (and owner and group, where the process may set
@@ -166,7 +175,8 @@ TSystemError ReleaseFileSpace(TFileHandle File, std::size_t Size);
 void RemoveFile(const std::string& Name);
 
 // Makes the folder Name (its parent must exist); an existing folder is no
-// error, and 0 is given for it.
+// error, and 0 is given for it. Anything else in its place, a link to a
+// folder too, gives NameTaken.
 TSystemError MakeDirectory(const std::string& Name);
 
 // Memory for a table of Size bytes that is filled once and then read at
