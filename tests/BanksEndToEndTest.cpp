@@ -98,10 +98,10 @@ TEST_F(BanksEndToEnd, LooseBankFilesUnderAMaskWriteTheirBanksAndNoListing)
     EXPECT_EQ(Result.ExitStatus, 0);
     EXPECT_EQ(WithoutCarriageReturns(Result.Stdout), "Processing: one.abk\nProcessing: two.abs\n");
     EXPECT_EQ(Result.Stderr, "");
-    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"one.abk", "one.banks", "two.abs", "two.banks"}));
-    ExpectBanksOf("one.abk", "one.banks");
-    ExpectBanksOf("two.abs", "two.banks");
-    EXPECT_EQ(Dir.Names("two.banks"), GameBanks);
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"one.abk", "one.abk.banks", "two.abs", "two.abs.banks"}));
+    ExpectBanksOf("one.abk", "one.abk.banks");
+    ExpectBanksOf("two.abs", "two.abs.banks");
+    EXPECT_EQ(Dir.Names("two.abs.banks"), GameBanks);
 }
 
 TEST_F(BanksEndToEnd, AProgramWithoutBanksMakesNoFolder)
@@ -200,11 +200,101 @@ TEST_F(BanksEndToEnd, AFolderTreeGivesTheBanksOfItsProgramsAndBankFiles)
     EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
     EXPECT_NE(Result.Stdout.find("2 converted, 0 failed"), std::string::npos) << Result.Stdout;
     EXPECT_EQ(Dir.Names("games/game.banks"), GameBanks);
-    ExpectBanksOf("games/deeper/Sprites.Abk", "games/deeper/Sprites.banks");
+    ExpectBanksOf("games/deeper/Sprites.Abk", "games/deeper/Sprites.Abk.banks");
     // A bank file has no listing; without /x the tree holds programs alone.
     EXPECT_FALSE(fs::exists(Dir / "games/deeper/Sprites.txt"));
     fs::remove_all(Dir / "games/game.banks");
-    fs::remove_all(Dir / "games/deeper/Sprites.banks");
+    fs::remove_all(Dir / "games/deeper/Sprites.Abk.banks");
     EXPECT_NE(Run({"/a", "games"}).Stdout.find("1 converted, 0 failed"), std::string::npos);
-    EXPECT_FALSE(fs::exists(Dir / "games/deeper/Sprites.banks"));
+    EXPECT_FALSE(fs::exists(Dir / "games/deeper/Sprites.Abk.banks"));
 }
+
+TEST_F(BanksEndToEnd, EachInputHasAFolderOfItsOwn)
+{
+    Write("game.amos", GameFile);
+    Write("game.abk", Sprites);
+    const TRunResult Result = Run({"/x", "game.*"});
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+    ExpectBanksOf("game.amos", "game.banks");
+    ExpectBanksOf("game.abk", "game.abk.banks");
+}
+
+TEST_F(BanksEndToEnd, ATreeConvertedAgainLeavesItsBanksFoldersUnread)
+{
+    fs::create_directories(Dir / "games");
+    Write("games/game.amos", GameFile);
+    for (int Time = 0; Time < 2; ++Time) {
+        const TRunResult Result = Run({"/x", "/a", "games"});
+        EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+        EXPECT_NE(Result.Stdout.find("1 converted, 0 failed"), std::string::npos) << Time << ": " << Result.Stdout;
+    }
+    EXPECT_EQ(Dir.Names("games"), (std::set<std::string>{"game.amos", "game.banks", "game.txt"}));
+    ExpectBanksOf("games/game.amos", "games/game.banks");
+}
+
+TEST_F(BanksEndToEnd, FilesAnEarlierExportLeftAreKeptAndListed)
+{
+    const std::string TwoImages = ImageBank({{1, 1, 1, 0, 0, Bytes({1, 2})}, {1, 1, 1, 0, 0, Bytes({3, 4})}}, {0x000, 0xFFF});
+    Write("game.amos", ProgramWithBanks({TwoImages}));
+    ASSERT_EQ(Run({"/x", "game.amos"}).ExitStatus, 0);
+    Write("game.banks/my notes.txt", "mine");
+    Write("game.amos", GameFile);
+    const TRunResult Result = Run({"/x", "game.amos"});
+    EXPECT_EQ(Result.ExitStatus, 0);
+    EXPECT_EQ(WithoutCarriageReturns(Result.Stdout),
+              "Warning: game.amos: 2 files in game.banks not written by this export, left in place and listed in its index\n");
+    EXPECT_EQ(ReadBytes(Dir / "game.banks/my notes.txt"), "mine");
+    EXPECT_TRUE(fs::exists(Dir / "game.banks/1-sprites/002.png"));
+    const std::string Index = ReadBytes(Dir / "game.banks/index.txt");
+    const std::string Left = "Not written by this export, left as they were:\r\n  1-sprites/002.png\r\n  my notes.txt\r\n";
+    ASSERT_GE(Index.size(), Left.size());
+    EXPECT_EQ(Index.substr(Index.size() - Left.size()), Left) << Index;
+}
+
+// Under /a every input that cannot be converted is told and counted, and
+// the walk goes on to the end and its summary.
+TEST_F(BanksEndToEnd, ATreeTellsEachFailureAndGoesOn)
+{
+    fs::create_directories(Dir / "games/locked");
+    Write("games/a.amos", GameFile);
+    Write("games/a.banks", "a file where the folder should be");
+    Write("games/b.amos", GameFile);
+    Write("games/locked/c.amos", GameFile);
+    fs::permissions(Dir / "games/locked", fs::perms::none);
+    std::error_code Error;
+    fs::directory_iterator Probe(Dir / "games/locked", Error);
+    const bool Unreadable = static_cast<bool>(Error);
+    const TRunResult Result = Run({"/x", "/a", "games"});
+    fs::permissions(Dir / "games/locked", fs::perms::owner_all);
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_NE(Result.Stderr.find("lystrel: cannot make folder \"games/a.banks\": a link or a file is in its place\n"), std::string::npos)
+        << Result.Stderr;
+    ExpectBanksOf("games/b.amos", "games/b.banks");
+    EXPECT_EQ(ReadBytes(Dir / "games/a.txt"), Listing({"Print 1"}));
+    if (Unreadable) {
+        EXPECT_NE(Result.Stderr.find("lystrel: games/locked/: "), std::string::npos) << Result.Stderr;
+        EXPECT_NE(Result.Stdout.find("1 converted, 2 failed"), std::string::npos) << Result.Stdout;
+    } else {
+        EXPECT_NE(Result.Stdout.find("2 converted, 1 failed"), std::string::npos) << "run as the superuser: " << Result.Stdout;
+    }
+}
+
+#ifndef _WIN32
+// A name found in a folder is the file's own: a backslash in it leads nowhere.
+TEST_F(BanksEndToEnd, ABackslashInAFoundNameIsPartOfTheName)
+{
+    fs::create_directories(Dir / "games");
+    fs::create_directories(Dir / "other");
+    const std::string Odd = "sub\\..\\..\\other\\x";
+    Write("games/" + Odd + ".amos", GameFile);
+    Write("other/x.amos", File(Line(Print + Decimal(2))));
+    Write("other/x.txt", "precious");
+    const TRunResult Result = Run({"/x", "/a", "games"});
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Stderr;
+    EXPECT_NE(Result.Stdout.find("1 converted, 0 failed"), std::string::npos) << Result.Stdout;
+    EXPECT_EQ(ReadBytes(Dir / "other/x.txt"), "precious");
+    EXPECT_EQ(ReadBytes(Dir / "games" / (Odd + ".txt")), Listing({"Print 1"}));
+    ExpectBanksOf("games/" + Odd + ".amos", "games/" + Odd + ".banks");
+    EXPECT_EQ(Dir.Names("other"), (std::set<std::string>{"x.amos", "x.txt"}));
+}
+#endif

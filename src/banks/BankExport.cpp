@@ -11,6 +11,7 @@
 namespace {
 
 // index.txt: a line a bank, each item of it indented below, lines ended as the listing's are.
+const char* const LineEnd = "\r\n";
 const char* const IndexHead = "Banks: number, kind, size in bytes, flags (- for none): the files written\r\n";
 
 // The kinds with a layout of their own: the bank's name in the file, what
@@ -96,9 +97,9 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
     if (Out.OverBudget > 0)
         Out.Problem(std::to_string(Out.OverBudget) + " items past what the bank's size allows to decode, not written");
     const std::string Line = IndexLine(Bank, Out);
-    Index += Line + "\r\n";
+    Index += Line + LineEnd;
     for (const std::string& Detail : Out.Details)
-        Index += Detail + "\r\n";
+        Index += Detail + LineEnd;
     return Line;
 }
 
@@ -156,8 +157,17 @@ TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& 
         Out.Budget = BudgetBase + BudgetPerByte * Bank.Bytes.size();
         Report.Banks.push_back(ExportBank(Bank, Out, Index));
     }
-    Sink(TBankFile{"index.txt", std::move(Index)});
+    Sink(TBankFile{IndexName, std::move(Index)});
     return Report;
+}
+
+void AddNotWritten(std::string& Index, const std::vector<std::string>& Names)
+{
+    if (Names.empty())
+        return;
+    Index += std::string("Not written by this export, left as they were:") + LineEnd;
+    for (const std::string& Name : Names)
+        Index += "  " + Name + LineEnd;
 }
 
 TBankExport CollectBanks(std::string_view FileBytes, bool Utf8)

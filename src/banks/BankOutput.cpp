@@ -1,11 +1,13 @@
 #include "BankOutput.h"
 
 #include "BankFiles.h"
+#include "BankKinds.h"
 #include "BankReader.h"
 #include "FileUtils.h"
 #include "Platform.h"
 #include "ReplacingFile.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -43,9 +45,9 @@ void WriteFile(const std::string& Name, const std::string& Bytes)
 
 } // namespace
 
-std::string BanksFolderName(const std::string& InputName)
+std::string BanksFolderName(const std::string& InputName, bool BankFile)
 {
-    return WithExtension(InputName, ".banks");
+    return BankFile ? InputName + BanksFolderEnd : WithExtension(InputName, BanksFolderEnd);
 }
 
 bool IsBankFile(const std::string& InputName)
@@ -53,12 +55,39 @@ bool IsBankFile(const std::string& InputName)
     return StartsAsBankFile(LoadFileToString(InputName, 4));
 }
 
+namespace {
+
+// The files under Folder that are not among Written, each named as the
+// index names files: relative to Folder, '/'-separated.
+std::vector<std::string> NotWritten(const std::string& Folder, const std::set<std::string>& Written)
+{
+    std::vector<std::string> Left;
+    const std::string Native = NativePath(Folder);
+    for (std::string Name : FindFilesInTree(Folder, {"*"}, {}).Names) {
+        Name.erase(0, Native.size() + 1);
+        std::replace(Name.begin(), Name.end(), NativeSeparator, '/');
+        if (Written.count(Name) == 0)
+            Left.push_back(std::move(Name));
+    }
+    return Left;
+}
+
+} // namespace
+
 void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBankOptions& Options, std::ostream& Messages)
 {
-    const std::string Folder = BanksFolderName(InputName);
-    std::set<std::string> Made;
+    const std::string Folder = BanksFolderName(InputName, StartsAsBankFile(Bytes));
+    std::set<std::string> Made, Written;
+    std::size_t Left = 0;
     const TBankReport Report = ExportBanks(Bytes, Options.Utf8, [&](TBankFile File) {
         MakeFolders(Folder, File.Name, Made);
+        Written.insert(File.Name);
+        // The index comes last: what the folder holds besides is known then.
+        if (File.Name == IndexName) {
+            const std::vector<std::string> Others = NotWritten(Folder, Written);
+            AddNotWritten(File.Bytes, Others);
+            Left = Others.size();
+        }
         const std::string Name = Folder + "/" + File.Name;
         // A banks folder holding the input itself (a link to it) must not lose it.
         if (SameFile(Name, InputName))
@@ -68,6 +97,9 @@ void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBan
     });
     for (const std::string& Message : Report.Messages)
         Messages << "Warning: " << InputName << ": " << Message << '\n';
+    if (Left > 0)
+        Messages << "Warning: " << InputName << ": " << Counted(Left, "file") << " in " << Folder
+                 << " not written by this export, left in place and listed in its index\n";
     if (Options.Verbose)
         for (const std::string& Bank : Report.Banks)
             Messages << "Bank " << Bank << '\n';

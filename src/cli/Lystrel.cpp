@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -122,6 +123,8 @@ std::vector<std::string> TreePatterns(bool WithBanks)
 struct TInput {
     std::string Name;
     std::string Problem;
+    // Found by the walk of a folder tree: the system's own name, used as it is.
+    bool Found = false;
 };
 
 // How the run treats its inputs, set from the switches once.
@@ -155,8 +158,12 @@ void AddInputs(const TRun& Run, const std::string& Name, std::vector<TInput>& In
 {
     bool IsFolder = false;
     if (Run.Tree && InputProblem(Name, IsFolder) == 0 && IsFolder) {
-        for (std::string& Found : FindFilesInTree(Name, TreePatterns(Run.Banks)))
-            Inputs.push_back(TInput{std::move(Found), std::string()});
+        // The banks folders hold what earlier runs wrote, not inputs.
+        TTreeFiles Tree = FindFilesInTree(Name, TreePatterns(Run.Banks), {"*" + BanksFolderEnd});
+        for (const auto& [Folder, Error] : Tree.Unread)
+            Inputs.push_back(TInput{std::string(), Folder + ": " + SystemReason(Error)});
+        for (std::string& Found : Tree.Names)
+            Inputs.push_back(TInput{std::move(Found), std::string(), true});
         return;
     }
     if (!HasWildcard(Name)) {
@@ -253,6 +260,23 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     return Done;
 }
 
+// ConvertInput, where a strict run tells and counts an input's error and
+// goes on to the next, and the specified run ends at it.
+bool ConvertCaught(TRun& Run, const TInput& Input)
+{
+    std::optional<TNamesAsFound> AsFound;
+    if (Input.Found)
+        AsFound.emplace();
+    if (!Run.Strict())
+        return ConvertInput(Run, Input.Name);
+    try {
+        return ConvertInput(Run, Input.Name);
+    } catch (const TRunError& Error) {
+        Run.Problems << "lystrel: " << Error.what() << '\n';
+        return false;
+    }
+}
+
 // The options of every listing, as the switches set them.
 TListingOptions ListingOptions(const std::vector<std::string>& Arguments)
 {
@@ -295,7 +319,7 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
 int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
 {
     for (const TInput& Input : Inputs) {
-        const bool Done = Input.Problem.empty() && ConvertInput(Run, Input.Name);
+        const bool Done = Input.Problem.empty() && ConvertCaught(Run, Input);
         if (!Input.Problem.empty() && Run.Strict())
             Run.Problems << "lystrel: " << Input.Problem << '\n';
         ++(Done ? Run.Converted : Run.Failed);

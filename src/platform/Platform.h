@@ -71,8 +71,23 @@ TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen);
 extern const char NativeSeparator;
 extern const char ForeignSeparator;
 
-// Name with every ForeignSeparator turned into the NativeSeparator.
+// Name with every ForeignSeparator turned into the NativeSeparator, but
+// while names are taken as found (TNamesAsFound).
 std::string NativePath(const std::string& Name);
+
+// While one lives, NativePath leaves names as they are: the names a folder
+// walk found are the system's own, and a backslash in one is a character of
+// the file's name, which must not lead into other folders.
+class TNamesAsFound {
+public:
+    TNamesAsFound();
+    ~TNamesAsFound();
+    TNamesAsFound(const TNamesAsFound&) = delete;
+    TNamesAsFound& operator=(const TNamesAsFound&) = delete;
+
+private:
+    bool Before;
+};
 
 
 // The system's own text for Error, without a closing full stop or line end.
@@ -230,8 +245,9 @@ struct TDirectoryEntry {
 };
 
 // Every entry of the directory DirectoryPart (empty: the current one) but "."
-// and "..", in the order the system gives them. Empty when it cannot be read.
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart);
+// and "..", in the order the system gives them. Empty when it cannot be
+// read, and then why, in Error where one is given.
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, TSystemError* Error = nullptr);
 
 // Why Name cannot be read as an input file, links followed: the system's
 // error, or 0 when it opens. IsFolder says that it is a folder (which opens,

@@ -519,15 +519,18 @@ void SetKind(TDirectoryEntry& Entry, const std::string& Path, unsigned char Type
 
 } // namespace
 
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart)
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, TSystemError* Error)
 {
     std::vector<TDirectoryEntry> Entries;
     std::string Directory = DirectoryPart.empty() ? std::string("./") : NativePath(DirectoryPart);
     if (Directory.back() != '/')
         Directory += '/';
     DIR* Handle = ::opendir(Directory.c_str());
-    if (Handle == nullptr)
+    if (Handle == nullptr) {
+        if (Error)
+            *Error = static_cast<TSystemError>(errno);
         return Entries;
+    }
     while (const dirent* Item = ::readdir(Handle)) {
         std::string Name = Item->d_name;
         if (Name == "." || Name == "..")

@@ -386,13 +386,16 @@ void FreeTablePages(void* Table)
     ::operator delete(Table);
 }
 
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart)
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, TSystemError* Error)
 {
     std::vector<TDirectoryEntry> Entries;
     WIN32_FIND_DATAA Found;
     HANDLE Search = ::FindFirstFileA(NativePath(DirectoryPart + "*").c_str(), &Found);
-    if (Search == INVALID_HANDLE_VALUE)
+    if (Search == INVALID_HANDLE_VALUE) {
+        if (Error)
+            *Error = ::GetLastError();
         return Entries;
+    }
     do {
         std::string Name = Found.cFileName;
         if (Name == "." || Name == "..")
