@@ -2,7 +2,7 @@
 // layout, and hostile sizes, read back as a user's tools would read them.
 #include "BankBytes.h"
 #include "BankFileReaders.h"
-#include "BankFiles.h"
+#include "BankExport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BankOutput.h"
 
-#include "BankFiles.h"
-#include "BankKinds.h"
+#include "BankExport.h"
+#include "BankItems.h"
 #include "BankReader.h"
 #include "FileUtils.h"
 #include "Platform.h"

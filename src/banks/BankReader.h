@@ -31,6 +31,9 @@ private:
 // Count u32 offsets from Reader, as many of them as the data holds.
 std::vector<uint32_t> ReadOffsets(TBankReader& Reader, uint32_t Count);
 
+// The AmBk header before a bank's data: "AmBk", number, flags, size, name.
+constexpr std::size_t AmBkHeaderSize = 20;
+
 // One bank of a file.
 struct TBank {
     // Sprites are bank 1 and icons bank 2, which their banks do not store.
@@ -47,10 +50,10 @@ struct TBank {
     // False when the file ends before the bank says how long it is: Missing
     // is then the least it lacks.
     bool MissingExact = true;
-};
 
-// The AmBk header before a bank's data: "AmBk", number, flags, size, name.
-constexpr std::size_t AmBkHeaderSize = 20;
+    // An AmBk's data after its header, as far as the file holds it.
+    std::string_view Data() const { return Bytes.substr(Bytes.size() < AmBkHeaderSize ? Bytes.size() : AmBkHeaderSize); }
+};
 
 // Whether Bytes start as a bank file does: a list of banks or one bank.
 bool StartsAsBankFile(std::string_view Bytes);

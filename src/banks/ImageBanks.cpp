@@ -1,5 +1,6 @@
+#include "ImageBanks.h"
+
 #include "AmigaImages.h"
-#include "BankKinds.h"
 #include "PackedPicture.h"
 #include "PngWriter.h"
 
@@ -127,7 +128,8 @@ void ExportImageBank(const TBank& Bank, TBankOutput& Out)
 
 void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
 {
-    TBankReader Reader(Bank.Bytes, AmBkHeaderSize);
+    const std::string_view Data = Bank.Data();
+    TBankReader Reader(Data);
     constexpr uint32_t ScreenMagic = 0x12031990;
     constexpr std::size_t ScreenHeaderSize = 90;
     if (Reader.Long() != ScreenMagic) {
@@ -140,7 +142,7 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
     const TPaletteWords Palette = ReadPalette(Reader);
     TUnpackedPicture Picture;
     std::string Problem;
-    if (!UnpackPicture(Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize + ScreenHeaderSize)), Out, Picture, Problem)) {
+    if (!UnpackPicture(Data.substr(std::min(Data.size(), ScreenHeaderSize)), Out.Budget, Picture, Problem)) {
         Out.Problem(Problem + ", only the bank written");
         return;
     }
@@ -150,9 +152,10 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
     const TPlanarImage Image = Picture.Image();
     std::string Detail = "  " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + ", " +
                          ((Mode & HiresMode) ? "high" : "low") + " resolution";
-    if (Ham && (Image.Depth == 6 || Image.Depth == 8))
+    const TScreenColours Colours = ScreenColours(Ham, Image.Depth);
+    if (Colours == TScreenColours::HoldAndModify)
         Detail += ", hold-and-modify (RGB)";
-    else if (Image.Depth == 6)
+    else if (Colours == TScreenColours::HalfBrite)
         Detail += ", extra half-brite";
     Out.Details.push_back(Detail);
     if (Image.Height == 0 || Image.BytesPerRow == 0 || Image.Depth == 0) {

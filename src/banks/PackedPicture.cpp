@@ -64,7 +64,7 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
 
 } // namespace
 
-bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem)
+bool UnpackPicture(std::string_view Bytes, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem)
 {
     TBankReader Reader(Bytes);
     if (Reader.Long() != PictureMagic) {
@@ -88,7 +88,7 @@ bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& P
         Problem = "picture of " + std::to_string(Size) + " bytes, more than its " + std::to_string(PointsBytes.size()) + " POINTS bytes give";
         return false;
     }
-    if (!Out.Spend(Size)) {
+    if (!Budget.Spend(Size)) {
         Problem = "picture past what the bank's size allows to decode";
         return false;
     }

@@ -1,5 +1,6 @@
+#include "ResourceBank.h"
+
 #include "AmigaImages.h"
-#include "BankKinds.h"
 #include "LineText.h"
 #include "PackedPicture.h"
 
@@ -48,7 +49,7 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
         const std::size_t Start = std::min<std::size_t>(Offsets[At], Images.size());
         TUnpackedPicture Picture;
         std::string Problem;
-        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Out, Picture, Problem)) {
+        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Out.Budget, Picture, Problem)) {
             Out.Problem(Name, Problem + ", not written");
             continue;
         }
@@ -95,7 +96,7 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
         const std::string_view Rest = Programs.substr(Start, End - Start);
         const void* Zero = std::memchr(Rest.data(), 0, Rest.size());
         const std::string_view Source = Rest.substr(0, Zero ? static_cast<const char*>(Zero) - Rest.data() : Rest.size());
-        if (!Out.Spend(Source.size()))
+        if (!Out.Budget.Spend(Source.size()))
             continue;
         Out.Add(Name, FileText(Source, Out.Utf8));
         Out.Details.push_back("  programs/" + std::to_string(At + 1) + ".txt " + std::to_string(Source.size()) + " bytes" +
@@ -108,7 +109,7 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
 
 void ExportResource(const TBank& Bank, TBankOutput& Out)
 {
-    const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
+    const std::string_view Data = Bank.Data();
     TBankReader Reader(Data);
     const uint32_t Sections = Reader.Word();
     if (Sections > ProgramsSection + 1)

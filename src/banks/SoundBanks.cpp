@@ -1,4 +1,5 @@
-#include "BankKinds.h"
+#include "SoundBanks.h"
+
 #include "WavWriter.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::string_view TakeSound(std::string_view Data, uint64_t Offset, uint64_t Leng
 // Name as a WAV of the sound, and its index line.
 void AddSound(const std::string& Name, uint32_t Rate, std::string_view Sound, const std::string& Note, TBankOutput& Out)
 {
-    if (!Out.Spend(Sound.size()))
+    if (!Out.Budget.Spend(Sound.size()))
         return;
     Out.Add(Name, EncodeWav(Rate, Sound));
     Out.Details.push_back("  " + Name.substr(Out.Prefix.size() + 1) + " " + std::to_string(Rate) + " Hz" + Note + ", " +
@@ -28,7 +29,7 @@ void AddSound(const std::string& Name, uint32_t Rate, std::string_view Sound, co
 
 void ExportSamples(const TBank& Bank, TBankOutput& Out)
 {
-    const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
+    const std::string_view Data = Bank.Data();
     TBankReader Reader(Data);
     const uint32_t Count = Reader.Word();
     const std::vector<uint32_t> Offsets = ReadOffsets(Reader, Count);
@@ -52,7 +53,7 @@ void ExportSamples(const TBank& Bank, TBankOutput& Out)
 
 void ExportMusic(const TBank& Bank, TBankOutput& Out)
 {
-    const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
+    const std::string_view Data = Bank.Data();
     TBankReader Header(Data);
     const uint32_t TableAt = Header.Long();
     if (TableAt > Data.size()) {
