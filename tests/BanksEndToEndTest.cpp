@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -56,7 +57,7 @@ TEST_F(BanksEndToEnd, TheBanksGoIntoAFolderBesideTheListing)
     EXPECT_EQ(Result.Stderr, "");
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), Listing({"Print 1"}));
     EXPECT_EQ(Dir.Names("game.banks"), GameBanks);
-    EXPECT_EQ(Dir.Names("game.banks/1-sprites"), (std::set<std::string>{"001.png", "sheet.png"}));
+    EXPECT_EQ(Dir.Names("game.banks/1-sprites"), (std::set<std::string>{"001.png"})) << "one image needs no sheet";
     ExpectBanksOf("game.amos", "game.banks");
     EXPECT_EQ(ReadBytes(Dir / "game.banks/9-datas.abk"), Datas);
 }
@@ -73,7 +74,7 @@ TEST_F(BanksEndToEnd, VerboseReportsEachBankInOneLine)
     Write("game.amos", GameFile);
     const TRunResult Result = Run({"/X", "/v", "game.amos"});
     EXPECT_EQ(Result.ExitStatus, 0);
-    const std::string Expected = "\nPrint 1\nBank 1 sprites " + std::to_string(Sprites.size()) + " bytes, flags -: 1-sprites.abk, 1 image in 1-sprites/, 1-sprites/sheet.png\n" +
+    const std::string Expected = "\nPrint 1\nBank 1 sprites " + std::to_string(Sprites.size()) + " bytes, flags -: 1-sprites.abk, 1 image in 1-sprites/\n" +
                                  "Bank 9 datas 30 bytes, flags 1: 9-datas.abk\n";
     ASSERT_GE(Result.Stdout.size(), Expected.size());
     EXPECT_EQ(Result.Stdout.substr(Result.Stdout.size() - Expected.size()), Expected) << "the banks follow the listing";
@@ -242,11 +243,11 @@ TEST_F(BanksEndToEnd, FilesAnEarlierExportLeftAreKeptAndListed)
     const TRunResult Result = Run({"/x", "game.amos"});
     EXPECT_EQ(Result.ExitStatus, 0);
     EXPECT_EQ(WithoutCarriageReturns(Result.Stdout),
-              "Warning: game.amos: 2 files in game.banks not written by this export, left in place and listed in its index\n");
+              "Warning: game.amos: 3 files in game.banks not written by this export, left in place and listed in its index\n");
     EXPECT_EQ(ReadBytes(Dir / "game.banks/my notes.txt"), "mine");
     EXPECT_TRUE(fs::exists(Dir / "game.banks/1-sprites/002.png"));
     const std::string Index = ReadBytes(Dir / "game.banks/index.txt");
-    const std::string Left = "Not written by this export, left as they were:\r\n  1-sprites/002.png\r\n  my notes.txt\r\n";
+    const std::string Left = "Not written by this export, left as they were:\r\n  1-sprites/002.png\r\n  1-sprites/sheet.png\r\n  my notes.txt\r\n";
     ASSERT_GE(Index.size(), Left.size());
     EXPECT_EQ(Index.substr(Index.size() - Left.size()), Left) << Index;
 }
@@ -298,3 +299,20 @@ TEST_F(BanksEndToEnd, ABackslashInAFoundNameIsPartOfTheName)
     EXPECT_EQ(Dir.Names("other"), (std::set<std::string>{"x.amos", "x.txt"}));
 }
 #endif
+
+TEST_F(BanksEndToEnd, ScreenOnlyWritesNoFileAndShowsTheIndexAfterTheListing)
+{
+    Write("game.amos", GameFile);
+    Write("loose.abk", Sprites);
+    const TRunResult Result = Run({"/d", "/x", "game.amos"});
+    EXPECT_EQ(Result.ExitStatus, 0);
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "loose.abk"}));
+    std::string Index = CollectBanks(GameFile, false).Files.back().Bytes;
+    Index.erase(std::remove(Index.begin(), Index.end(), '\r'), Index.end());
+    const std::string Shown = WithoutCarriageReturns(Result.Stdout);
+    ASSERT_GE(Shown.size(), Index.size());
+    EXPECT_EQ(Shown.substr(Shown.size() - Index.size()), Index);
+    EXPECT_LT(Shown.find("Print 1\n"), Shown.size() - Index.size()) << "the listing comes first";
+    EXPECT_EQ(Run({"/d", "/x", "loose.abk"}).ExitStatus, 0);
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "loose.abk"}));
+}

@@ -64,8 +64,8 @@ TEST(SpriteBank, EachImageIsAnIndexedPngWithThePalettesColoursAndColour0Clear)
     EXPECT_NE(Index.find("\r\n1 sprites " + std::to_string(Bank.size()) + " bytes, flags -: 1-sprites.abk, 3 images in 1-sprites/, 1-sprites/sheet.png\r\n"),
               std::string::npos)
         << Index;
-    EXPECT_NE(Index.find("  001.png 16x2, 2 planes, hot spot 3,4\r\n"), std::string::npos) << Index;
-    EXPECT_NE(Index.find("  002.png 0x0, 0 planes, hot spot 0,0: empty, not written\r\n"), std::string::npos) << Index;
+    EXPECT_NE(Index.find("  1-sprites/001.png 16x2, 2 planes, hot spot 3,4\r\n"), std::string::npos) << Index;
+    EXPECT_NE(Index.find("  1-sprites/002.png 0x0, 0 planes, hot spot 0,0: empty, not written\r\n"), std::string::npos) << Index;
 }
 
 TEST(SpriteBank, IconsAreBankTwoAndOpaque)
@@ -205,6 +205,54 @@ TEST(MusicBank, EachInstrumentIsAWavAtTheNominalRate)
     EXPECT_NE(Files["index.txt"].find("nominal 8287 Hz"), std::string::npos) << Files["index.txt"];
 }
 
+// An instrument's sound runs for its length, or where that is 0 for what
+// is played first; its loop, where it lies inside, goes into the WAV.
+struct TInstrumentCase {
+    const char* Name;
+    TInstrumentBytes Instrument;
+    std::string Sound;
+    bool Looped;
+    uint32_t LoopFirst, LoopLast;
+    const char* Message;
+};
+
+TEST(MusicBank, EachInstrumentRunsForItsLengthWithItsLoop)
+{
+    const std::string Ten = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const TInstrumentCase Cases[] = {
+        {"its own length", {2, 2, 5, 0, "a", Ten}, Ten, false, 0, 0, ""},
+        {"length 0: what is played first", {5, 2, 0, 0, "a", Ten}, Ten, false, 0, 0, ""},
+        {"a loop ending before the sound", {1, 3, 5, 2, "a", Ten}, Ten, true, 2, 7, ""},
+        {"a loop to the sound's end", {1, 4, 5, 2, "a", Ten}, Ten, true, 2, 9, ""},
+        {"a loop past the sound", {1, 9, 5, 2, "a", Ten}, Ten, false, 0, 0, "3-music/instruments/01-a.wav: loop outside the sound, written without it\n"},
+    };
+    for (const TInstrumentCase& Case : Cases) {
+        const std::string Other = Bytes({0xF0, 0xF1});
+        const TBankExport Export = CollectBanks(MemoryBank(3, 0, "Music   ", MusicBankData({Case.Instrument, {1, 2, 1, 0, "b", Other}})), false);
+        auto Files = FilesOf(Export);
+        EXPECT_EQ(AllMessages(Export), Case.Message) << Case.Name;
+        const TWav Wav = ReadWav(Files["3-music/instruments/01-a.wav"]);
+        ASSERT_TRUE(Wav.Ok) << Case.Name;
+        EXPECT_EQ(Wav.Samples, Case.Sound) << Case.Name;
+        EXPECT_EQ(Wav.Looped, Case.Looped) << Case.Name;
+        EXPECT_EQ(Wav.LoopFirst, Case.LoopFirst) << Case.Name;
+        EXPECT_EQ(Wav.LoopLast, Case.LoopLast) << Case.Name;
+        EXPECT_EQ(ReadWav(Files["3-music/instruments/02-b.wav"]).Samples, Other) << Case.Name;
+    }
+}
+
+TEST(SampleBank, ASampleStoredAtRate0IsWrittenAtTheNominalRateAndSaysSo)
+{
+    const std::string Sample = std::string("zero\0\0\0\0", 8) + Word(0) + Long(2) + Bytes({1, 2});
+    const TBankExport Export = CollectBanks(MemoryBank(5, 0, "Samples ", Word(1) + Long(6) + Sample), false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(AllMessages(Export), "5-samples/01-zero.wav: stored at 0 Hz, written at a nominal 8287 Hz\n");
+    const TWav Wav = ReadWav(Files["5-samples/01-zero.wav"]);
+    ASSERT_TRUE(Wav.Ok);
+    EXPECT_EQ(Wav.Rate, 8287u);
+    EXPECT_NE(Files["index.txt"].find("5-samples/01-zero.wav 8287 Hz (nominal, stored as 0 Hz), 2 bytes"), std::string::npos) << Files["index.txt"];
+}
+
 std::string ResourceData()
 {
     const std::string Image = PackedPicture(2, 1, 2, 2, Bytes({0x80, 0x01, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00}));
@@ -233,7 +281,7 @@ TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
         EXPECT_EQ(Png.Palette.substr(3, 3), Bytes({0xFF, 0, 0}));
         EXPECT_EQ(Files["16-resource/messages.txt"], Utf8 ? "Hello\r\ncaf\xC3\xA9\r\n\r\n" : "Hello\r\ncaf\xE9\r\n\r\n");
         EXPECT_EQ(Files["16-resource/programs/1.txt"], "SI 1;");
-        EXPECT_NE(Files["index.txt"].find("\r\n  programs/1.txt 5 bytes (Main dialog)\r\n"), std::string::npos) << Files["index.txt"];
+        EXPECT_NE(Files["index.txt"].find("\r\n  16-resource/programs/1.txt 5 bytes (Main dialog)\r\n"), std::string::npos) << Files["index.txt"];
     }
 }
 

@@ -72,6 +72,17 @@ std::vector<std::string> NotWritten(const std::string& Folder, const std::set<st
     return Left;
 }
 
+// Text of TextLineEnd lines as the screen shows lines.
+void ShowText(const std::string& Text, std::ostream& Screen)
+{
+    const std::string_view End = TextLineEnd;
+    for (std::size_t At = 0; At < Text.size();) {
+        const std::size_t Next = std::min(Text.find(End, At), Text.size());
+        Screen << std::string_view(Text).substr(At, Next - At) << '\n';
+        At = Next + End.size();
+    }
+}
+
 } // namespace
 
 void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBankOptions& Options, std::ostream& Messages)
@@ -80,6 +91,11 @@ void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBan
     std::set<std::string> Made, Written;
     std::size_t Left = 0;
     const TBankReport Report = ExportBanks(Bytes, Options.Utf8, [&](TBankFile File) {
+        if (Options.ScreenOnly) {
+            if (File.Name == IndexName)
+                ShowText(File.Bytes, Messages);
+            return;
+        }
         MakeFolders(Folder, File.Name, Made);
         Written.insert(File.Name);
         // The index comes last: what the folder holds besides is known then.
@@ -100,7 +116,8 @@ void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBan
     if (Left > 0)
         Messages << "Warning: " << InputName << ": " << Counted(Left, "file") << " in " << Folder
                  << " not written by this export, left in place and listed in its index\n";
-    if (Options.Verbose)
+    // The index shown says it all already.
+    if (Options.Verbose && !Options.ScreenOnly)
         for (const std::string& Bank : Report.Banks)
             Messages << "Bank " << Bank << '\n';
 }

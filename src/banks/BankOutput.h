@@ -10,6 +10,8 @@ struct TBankOptions {
     bool Utf8 = false;
     // A line a bank on the messages.
     bool Verbose = false;
+    // No file written: the index shown on the messages instead.
+    bool ScreenOnly = false;
 };
 
 // How every banks folder's name ends.

@@ -240,7 +240,7 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     }
     if (Run.Several)
         Run.Messages << "Processing: " << Input << '\n';
-    const TBankOptions BankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
+    const TBankOptions BankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose, Run.ScreenOnly};
     // A loose bank file has banks and no listing.
     if (Run.Banks && IsBankFile(Input)) {
         const TFileBytes Bank = LoadFileBytes(Input, -1);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // Every byte up to 32 counts as a blank.
@@ -26,6 +27,11 @@ inline std::string_view Trimmed(std::string_view Text)
         Text.remove_suffix(1);
     return Text;
 }
+
+// Text from a file for a line of a message or an index: each control byte
+// (below 32, and 127) as \xNN, so that none can end the line or move the
+// cursor of the terminal that shows it.
+std::string ControlsEscaped(std::string_view Text);
 
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
