@@ -20,6 +20,8 @@ struct TPng {
     uint32_t Width = 0, Height = 0;
     int ColourType = -1;
     std::string Palette, Transparency, Pixels;
+    // The pHYs chunk's data, empty without one.
+    std::string Physical;
 };
 
 inline uint32_t LongAt(const std::string& Bytes, std::size_t At)
@@ -53,6 +55,8 @@ inline TPng ReadPng(const std::string& Bytes)
             Png.Palette = Data;
         } else if (Type == "tRNS") {
             Png.Transparency = Data;
+        } else if (Type == "pHYs") {
+            Png.Physical = Data;
         } else if (Type == "IDAT") {
             Compressed += Data;
         } else if (Type == "IEND") {

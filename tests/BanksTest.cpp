@@ -253,18 +253,70 @@ TEST(SampleBank, ASampleStoredAtRate0IsWrittenAtTheNominalRateAndSaysSo)
     EXPECT_NE(Files["index.txt"].find("5-samples/01-zero.wav 8287 Hz (nominal, stored as 0 Hz), 2 bytes"), std::string::npos) << Files["index.txt"];
 }
 
-std::string ResourceData()
+std::string ResourceData(const std::string& Messages = Word(5) + "Hello" + Word(4) + "caf\xE9" + Word(0) + Word(0x00FF),
+                         const std::string& ProgramName = "Main dialog     ", const std::string& Program = std::string("SI 1;\0", 6))
 {
     const std::string Image = PackedPicture(2, 1, 2, 2, Bytes({0x80, 0x01, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00}));
     const std::string Path = Word(6) + "a.iff1" ;
     const std::string Head = Word(1) + Long(0) + Word(4) + Word(0x2200) + Palette(Colours) + Path + Word(9) + Word(0xABCD);
     std::string Images = Head.substr(0, 2) + Long(static_cast<int32_t>(Head.size())) + Head.substr(6) + Image;
-    const std::string Messages = Word(5) + "Hello" + Word(4) + "caf\xE9" + Word(0) + Word(0x00FF);
-    const std::string Programs = Word(1) + Long(26) + "Main dialog     JBB." + Word(0x0010) + std::string("SI 1;\0", 6);
+    const std::string Programs = Word(1) + Long(26) + ProgramName + "JBB." + Word(0x0010) + Program;
     const uint32_t At0 = 2 + 8 * 3;
     return Word(3) + Long(At0) + Long(static_cast<int32_t>(At0 + Images.size())) + Long(static_cast<int32_t>(At0 + Images.size() + Messages.size())) +
            Long(static_cast<int32_t>(Images.size())) + Long(static_cast<int32_t>(Messages.size())) + Long(static_cast<int32_t>(Programs.size())) + Images +
            Messages + Programs;
+}
+
+// The index of a file whose banks stand out of number order: each bank in
+// number order, every file named from the banks folder, counts of one in
+// the singular, the file's text with its control bytes escaped, and every
+// text file's lines ended alike.
+TEST(BanksIndex, ListsTheBanksInNumberOrderAsTheFolderNamesThem)
+{
+    const std::string Resource = MemoryBank(16, 1, "Resource", ResourceData(Word(5) + "Hello" + Word(0x00FF), "A\x1B[2J\rB\nC       ",
+                                                                               std::string("SI 1;\nSI 2;\r\0", 13)));
+    const std::string Picture = MemoryBank(3, 1, "Pac.Pic.", PictureBankData(0x9000, 1, Colours, PackedPicture(1, 1, 1, 1, Bytes({0x81}))));
+    const std::string Sprites = ImageBank({{1, 1, 1, 0, 0, Bytes({0xF0, 0x0F})}}, Colours);
+    const TBankExport Export = CollectBanks(BankList({Resource, Picture, Sprites}), false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(AllMessages(Export), "");
+    const std::string Size = " bytes, flags ";
+    EXPECT_EQ(Files["index.txt"],
+              "Banks: number, kind, size in bytes, flags (the bank's flags word, - for sprites and icons, which have none): the files written\r\n"
+              "1 sprites " + std::to_string(Sprites.size()) + Size + "-: 1-sprites.abk, 1 image in 1-sprites/\r\n"
+              "  1-sprites/001.png 16x1, 1 plane, hot spot 0,0\r\n"
+              "3 picture " + std::to_string(Picture.size()) + Size + "1: 3-picture.abk, 3-picture.png\r\n"
+              "  8x1, 1 plane, high resolution, pixels 1:2 (width:height)\r\n"
+              "16 resource " + std::to_string(Resource.size()) + Size +
+              "1: 16-resource.abk, 1 image in 16-resource/images/, 1 message in 16-resource/messages.txt, 1 program in 16-resource/programs/\r\n"
+              "  16-resource/images/001.png 16x2, 2 planes\r\n"
+              "  16-resource/programs/1.txt 12 bytes (A\\x1B[2J\\x0DB\\x0AC)\r\n");
+    EXPECT_EQ(Files.count("1-sprites/sheet.png"), 0u) << "one image needs no second copy";
+    EXPECT_EQ(Files["16-resource/messages.txt"], "Hello\r\n");
+    EXPECT_EQ(Files["16-resource/programs/1.txt"], "SI 1;\r\nSI 2;\r\n");
+    EXPECT_EQ(Export.Banks.front().substr(0, 10), "1 sprites ") << "the verbose report in the index's order";
+}
+
+// A high-resolution pixel is half as wide as it is tall, an interlaced one
+// half as tall: the PNG says so in pHYs (pixels a unit across, down, unit
+// unknown), and a square one carries no pHYs at all.
+TEST(PackedPicture, ThePixelsShapeGoesIntoPhys)
+{
+    const struct {
+        uint16_t Mode;
+        std::string Physical;
+    } Cases[] = {
+        {0x1200, ""},
+        {0x9200, Long(2) + Long(1) + Bytes({0})},
+        {0x1204, Long(1) + Long(2) + Bytes({0})},
+        {0x9204, ""},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(Case.Mode, 1, Colours, PackedPicture(1, 1, 1, 1, Bytes({0x81}))));
+        const TPng Png = ReadPng(FilesOf(CollectBanks(Bank, false))["5-picture.png"]);
+        ASSERT_TRUE(Png.Ok) << Case.Mode;
+        EXPECT_EQ(Png.Physical, Case.Physical) << Case.Mode;
+    }
 }
 
 TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
