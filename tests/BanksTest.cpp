@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace Amos;
@@ -168,6 +169,125 @@ TEST(PackedPicture, HoldAndModifyShowsEachPixelFromTheOneToItsLeft)
         EXPECT_EQ(Png.Pixels, Case.Rgb);
         EXPECT_NE(Files["index.txt"].find("hold-and-modify"), std::string::npos);
     }
+}
+
+// The planes of rows of 8 pixels with these colour numbers, plane by plane.
+std::string PlanesOfRows(const std::vector<std::vector<int>>& Rows, int Depth)
+{
+    std::string Planes(Rows.size() * Depth, '\0');
+    for (std::size_t Row = 0; Row < Rows.size(); ++Row) {
+        const std::string One = PlanesOfRow(Rows[Row], Depth);
+        for (int Plane = 0; Plane < Depth; ++Plane)
+            Planes[Plane * Rows.size() + Row] = One[Plane];
+    }
+    return Planes;
+}
+
+TEST(PackedPicture, HoldAndModifyStartsEachRowFromColour0)
+{
+    // Row 0 ends on base colour 1; row 1 starts by setting red alone.
+    const struct {
+        int Depth;
+        int SetRed;
+        std::string Rgb;
+    } Cases[] = {{6, 0x2F, Bytes({0xFF, 0, 0})}, {8, 0xBF, Bytes({0xFC, 0, 0})}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Depth);
+        const uint16_t Planes = static_cast<uint16_t>(Case.Depth);
+        const std::string Planar = PlanesOfRows({std::vector<int>(8, 0x01), std::vector<int>(8, Case.SetRed)}, Case.Depth);
+        const std::string Data = PictureBankData(0x0A00, Planes, {0x000, 0x123}, PackedPicture(1, 1, 2, Planes, Planar));
+        const TPng Png = ReadPng(FilesOf(CollectBanks(MemoryBank(5, 1, "Pac.Pic.", Data), false))["5-picture.png"]);
+        ASSERT_TRUE(Png.Ok);
+        ASSERT_EQ(Png.Pixels.size(), 2u * 8 * 3);
+        EXPECT_EQ(Png.Pixels.substr(0, 3), Bytes({0x11, 0x22, 0x33}));
+        EXPECT_EQ(Png.Pixels.substr(8 * 3, 3), Case.Rgb) << "not from the row above's last pixel";
+    }
+}
+
+TEST(PackedPicture, OnlySixPlanesAreExtraHalfBrite)
+{
+    // Colours 32 to 63 of 8 planes are colours of their own, black where the bank stores none.
+    const std::string Planes = PlanesOfRow({33, 1, 63, 0, 32, 2, 31, 34}, 8);
+    const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x0200, 8, {0x000, 0xFFF, 0x48C}, PackedPicture(1, 1, 1, 8, Planes)));
+    auto Files = FilesOf(CollectBanks(Bank, false));
+    const TPng Png = ReadPng(Files["5-picture.png"]);
+    ASSERT_TRUE(Png.Ok);
+    ASSERT_EQ(Png.Palette.size(), 256u * 3);
+    EXPECT_EQ(Png.Palette.substr(32 * 3, 32 * 3), std::string(32 * 3, '\0'));
+    EXPECT_EQ(Png.Palette.substr(1 * 3, 3), Bytes({0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Files["index.txt"].find("extra half-brite"), std::string::npos);
+}
+
+// A Resource bank of one section: images on a screen of Mode, each image
+// offset given, all of them Image's.
+std::string ResourceOfImages(uint16_t Mode, const std::vector<uint16_t>& Colours_, const std::string& Image, std::size_t Count)
+{
+    std::string Head = Word(static_cast<uint16_t>(Count));
+    const std::size_t ImageAt = 2 + 4 * Count + 2 + 2 + 64 + 2 + 2 + 2;
+    for (std::size_t At = 0; At < Count; ++At)
+        Head += Long(static_cast<int32_t>(ImageAt));
+    Head += Word(64) + Word(Mode) + Palette(Colours_) + Word(0) + Word(9) + Word(0xABCD);
+    const std::string Images = Head + Image;
+    return Word(1) + Long(2 + 8) + Long(static_cast<int32_t>(Images.size())) + Images;
+}
+
+TEST(ResourceBank, ImagesOnAHoldAndModifyScreenAreRgb)
+{
+    const std::vector<int> Row = {0x01, 0x2F, 0x35, 0x1A, 0x00, 0x20, 0x3F, 0x11};
+    const std::string Image = PackedPicture(1, 1, 1, 6, PlanesOfRow(Row, 6));
+    for (const uint16_t Mode : {0x6A00, 0x6200}) {
+        const TPng Png = ReadPng(FilesOf(CollectBanks(MemoryBank(16, 1, "Resource", ResourceOfImages(Mode, {0x000, 0x123}, Image, 1)), false))[
+            "16-resource/images/001.png"]);
+        ASSERT_TRUE(Png.Ok) << Mode;
+        if (Mode & 0x0800) {
+            EXPECT_EQ(Png.ColourType, 2);
+            EXPECT_EQ(Png.Pixels.substr(0, 6), Bytes({0x11, 0x22, 0x33, 0xFF, 0x22, 0x33}));
+        } else {
+            EXPECT_EQ(Png.ColourType, 3) << "extra half-brite keeps the colour numbers";
+        }
+    }
+}
+
+// Images that share their bytes are paid for one by one: a small bank of a
+// hundred offsets to one picture of 64 KB, packed to a few bytes, decodes
+// no more than its size allows.
+TEST(ResourceBank, EachPackedImageIsPaidFromTheBudget)
+{
+    constexpr uint16_t Width = 64, Lumps = 128, LumpHeight = 8;
+    constexpr std::size_t Size = std::size_t(Width) * Lumps * LumpHeight, Count = 100;
+    // One picture byte, POINTS and RLE all zero bits: every byte repeats the first.
+    const std::string Points(Size / 64 + 2, '\0');
+    const std::string Image = Long(0x06071963) + Word(0) + Word(0) + Word(Width) + Word(Lumps) + Word(LumpHeight) + Word(1) +
+                              Long(static_cast<int32_t>(25 + Points.size())) + Long(25) + Bytes({0xAA}) + Points + Bytes({0, 0});
+    const std::string Bank = MemoryBank(16, 1, "Resource", ResourceOfImages(0x1200, Colours, Image, Count));
+    ASSERT_LT(Bank.size(), 4096u);
+    const TBankExport Export = CollectBanks(Bank, false);
+    std::size_t Written = 0;
+    for (const TBankFile& File : Export.Files)
+        Written += File.Name.find("/images/") != std::string::npos;
+    EXPECT_GE(Written, 1u);
+    EXPECT_LT(Written, Count / 4) << "6.4 MB of planes from a bank of 4 KB";
+    EXPECT_NE(AllMessages(Export).find("past what the bank's size allows"), std::string::npos);
+}
+
+// Images of one colour each, a tall one among short ones and more than one
+// row of them: on the sheet every image keeps all its pixels, none drawn
+// over another's.
+TEST(SpriteBank, TheSheetsRowsDoNotOverlap)
+{
+    std::vector<TImageBytes> Images;
+    for (uint16_t Colour = 1; Colour <= 12; ++Colour) {
+        const uint16_t Height = Colour == 1 || Colour == 12 ? 5 : 1;
+        std::string Planes;
+        for (int Plane = 0; Plane < 4; ++Plane)
+            Planes += std::string(4u * Height, (Colour >> Plane) & 1 ? '\xFF' : '\0');
+        Images.push_back({2, Height, 4, 0, 0, Planes});
+    }
+    const TPng Sheet = ReadPng(FilesOf(CollectBanks(ImageBank(Images, Colours), false))["1-sprites/sheet.png"]);
+    ASSERT_TRUE(Sheet.Ok);
+    EXPECT_GT(Sheet.Height, 5u + 1u) << "two rows at least";
+    for (char Colour = 1; Colour <= 12; ++Colour)
+        EXPECT_EQ(std::count(Sheet.Pixels.begin(), Sheet.Pixels.end(), Colour), 32 * (Colour == 1 || Colour == 12 ? 5 : 1)) << int(Colour);
 }
 
 TEST(SampleBank, EachSampleIsAWavOfItsStoredSoundAtItsRateUnderASafeName)
