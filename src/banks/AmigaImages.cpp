@@ -94,11 +94,11 @@ std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth)
     return Triples;
 }
 
-TPaletteWords ReadPalette(TBankReader& Reader)
+TPaletteWords ReadPalette(TFieldCursor& In)
 {
     TPaletteWords Palette(StoredColours);
     for (uint16_t& Word : Palette)
-        Word = static_cast<uint16_t>(Reader.Word() & 0x0FFF);
+        Word = static_cast<uint16_t>(In.Word() & 0x0FFF);
     return Palette;
 }
 

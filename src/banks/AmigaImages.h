@@ -1,7 +1,7 @@
 #pragma once
 // Amiga bitmaps as the screen shows them: planar images to colour numbers,
 // the 12-bit palette to RGB, extra half-brite and hold-and-modify.
-#include "BankReader.h"
+#include "FieldCursor.h"
 #include "PngWriter.h"
 
 #include <cstdint>
@@ -32,8 +32,9 @@ constexpr unsigned StoredColours = 32;
 enum class TScreenColours { Indexed, HalfBrite, HoldAndModify };
 TScreenColours ScreenColours(bool Ham, uint32_t Depth);
 
-// The StoredColours words at Reader; those the data lacks are black.
-TPaletteWords ReadPalette(TBankReader& Reader);
+// The StoredColours words at In; those the data lacks are black, and the
+// failure is In's to take.
+TPaletteWords ReadPalette(TFieldCursor& In);
 
 // A bitmap stored plane by plane: all rows of plane 0, then plane 1, and so
 // on; the top bit of each byte is the leftmost pixel.

@@ -1,7 +1,6 @@
 #include "BankItems.h"
 
-#include "LineText.h"
-#include "ListingSinks.h"
+#include "AmigaText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,6 +6,7 @@
 #include "FileUtils.h"
 #include "Platform.h"
 #include "ReplacingFile.h"
+#include "RunError.h"
 
 #include <algorithm>
 #include <set>

@@ -1,35 +1,16 @@
 #pragma once
 // The banks of a file found and bounded: where each starts, what kind it
-// is, and how many of the bytes it claims are really there. And the checked
-// reader every bank decoder reads with.
+// is, and how many of the bytes it claims are really there.
+#include "FieldCursor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Reads big-endian values from Bytes at an offset that only moves forward.
-// A value not wholly inside reads as 0 and sets Short; the offset then
-// stands at the end, so that nothing after it is read either.
-class TBankReader {
-public:
-    explicit TBankReader(std::string_view Bytes, std::size_t At = 0) : Bytes(Bytes), At(At < Bytes.size() ? At : Bytes.size()) {}
-    uint32_t Word();
-    uint32_t Long();
-    // Up to Count bytes: fewer, and Short set, where the data ends first.
-    std::string_view Take(uint64_t Count);
-    void Skip(uint64_t Count) { Take(Count); }
-    std::size_t Offset() const { return At; }
-    std::size_t Left() const { return Bytes.size() - At; }
-    bool Short = false;
-
-private:
-    std::string_view Bytes;
-    std::size_t At;
-};
-
-// Count u32 offsets from Reader, as many of them as the data holds.
-std::vector<uint32_t> ReadOffsets(TBankReader& Reader, uint32_t Count);
+// Count u32 offsets from In, as many of them as the data holds; never a failure.
+std::vector<uint32_t> ReadOffsets(TFieldCursor& In, uint32_t Count);
 
 // The AmBk header before a bank's data: "AmBk", number, flags, size, name.
 constexpr std::size_t AmBkHeaderSize = 20;

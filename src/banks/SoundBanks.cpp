@@ -10,8 +10,7 @@ namespace {
 // it is told and left out.
 std::string_view TakeSound(std::string_view Data, uint64_t Offset, uint64_t Length, const std::string& Name, TBankOutput& Out)
 {
-    TBankReader Reader(Data, static_cast<std::size_t>(std::min<uint64_t>(Offset, Data.size())));
-    const std::string_view Sound = Offset > Data.size() ? std::string_view() : Reader.Take(Length);
+    const std::string_view Sound = Offset > Data.size() ? std::string_view() : TFieldCursor(Data, static_cast<std::size_t>(Offset)).TakeUpTo(Length);
     if (Sound.size() < Length)
         Out.Problem(Name, "cut short, " + std::to_string(Length - Sound.size()) + " bytes missing");
     return Sound;
@@ -53,19 +52,21 @@ std::optional<TSoundLoop> InstrumentLoop(uint64_t SampleAt, uint64_t LoopAt, uin
 void ExportSamples(const TBank& Bank, TBankOutput& Out)
 {
     const std::string_view Data = Bank.Data();
-    TBankReader Reader(Data);
-    const uint32_t Count = Reader.Word();
-    const std::vector<uint32_t> Offsets = ReadOffsets(Reader, Count);
+    TFieldCursor In(Data);
+    const uint32_t Count = In.Word();
+    // A bank without its count holds no samples.
+    (void)In.TakeError();
+    const std::vector<uint32_t> Offsets = ReadOffsets(In, Count);
     if (Offsets.size() < Count)
         Out.Problem("table of " + std::to_string(Count) + " samples holds " + std::to_string(Offsets.size()));
     const unsigned Digits = NumberDigits(Offsets.size(), 2);
     for (std::size_t At = 0; At < Offsets.size(); ++At) {
-        TBankReader Sample(Data, std::min<std::size_t>(Offsets[At], Data.size()));
-        const std::string_view NameBytes = Sample.Take(8);
+        TFieldCursor Sample(Data, Offsets[At]);
+        const std::string_view NameBytes = Sample.TakeUpTo(8);
         const uint32_t Rate = Sample.Word();
         const uint32_t Length = Sample.Long();
         const std::string Name = Out.Prefix + "/" + NumberedName(At + 1, Digits, NameBytes) + ".wav";
-        if (Sample.Short || Offsets[At] > Data.size()) {
+        if (Sample.TakeError() || Offsets[At] > Data.size()) {
             Out.Problem(Name, "no sample header, not written");
             continue;
         }
@@ -80,19 +81,21 @@ void ExportSamples(const TBank& Bank, TBankOutput& Out)
 void ExportMusic(const TBank& Bank, TBankOutput& Out)
 {
     const std::string_view Data = Bank.Data();
-    TBankReader Header(Data);
+    TFieldCursor Header(Data);
     const uint32_t TableAt = Header.Long();
-    if (TableAt > Data.size()) {
+    if (Header.TakeError() || TableAt > Data.size()) {
         Out.Problem("instrument table past the bank's end");
         return;
     }
-    TBankReader Table(Data, TableAt);
+    TFieldCursor Table(Data, TableAt);
     const uint32_t Count = Table.Word();
+    // A table without its count holds no instruments.
+    (void)Table.TakeError();
     constexpr std::size_t EntrySize = 32;
     const unsigned Digits = NumberDigits(Count, 2);
     uint32_t Written = 0;
     for (uint32_t At = 0; At < Count && Table.Left() >= EntrySize; ++At, ++Written) {
-        TBankReader Entry(Table.Take(EntrySize));
+        TFieldCursor Entry(Table.Take(EntrySize));
         const uint64_t SampleAt = uint64_t(TableAt) + Entry.Long();
         const uint64_t LoopAt = uint64_t(TableAt) + Entry.Long();
         const uint32_t PlayedFirst = Entry.Word();

@@ -113,19 +113,3 @@ std::size_t TidyText(const char* const From, const std::size_t Size, char* const
     }
     return Out - (In - Size);
 }
-
-std::string ControlsEscaped(std::string_view Text)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string Shown;
-    for (const char C : Text) {
-        const unsigned char Byte = static_cast<unsigned char>(C);
-        if (Byte >= 32 && Byte != 127) {
-            Shown += C;
-            continue;
-        }
-        const char Escape[4] = {'\\', 'x', Digits[Byte >> 4], Digits[Byte & 15]};
-        Shown.append(Escape, 4);
-    }
-    return Shown;
-}

@@ -1,9 +1,11 @@
 #include "NamingSources.h"
 
 #include "FileUtils.h"
-#include "LineText.h"
+#include "AmigaText.h"
+#include "LibraryFiles.h"
 #include "NumberText.h"
 #include "Platform.h"
+#include "RunError.h"
 
 #include <cctype>
 #include <initializer_list>
