@@ -268,7 +268,8 @@ TEST_F(BanksEndToEnd, ATreeTellsEachFailureAndGoesOn)
     const TRunResult Result = Run({"/x", "/a", "games"});
     fs::permissions(Dir / "games/locked", fs::perms::owner_all);
     EXPECT_EQ(Result.ExitStatus, 1);
-    EXPECT_NE(Result.Stderr.find("lystrel: cannot make folder \"games/a.banks\": a link or a file is in its place\n"), std::string::npos)
+    const std::string Blocked = fs::path("games/a.banks").make_preferred().string();
+    EXPECT_NE(Result.Stderr.find("lystrel: cannot make folder \"" + Blocked + "\": a link or a file is in its place\n"), std::string::npos)
         << Result.Stderr;
     ExpectBanksOf("games/b.amos", "games/b.banks");
     EXPECT_EQ(ReadBytes(Dir / "games/a.txt"), Listing({"Print 1"}));
