@@ -90,7 +90,7 @@ TEST_F(InstallationFiles, NothingAboveTheInstallationIsRead)
     WriteBytes(Dir / "game.txt", "the listing before");
     std::ostringstream Out, Err;
     EXPECT_EQ(RunAndReport("Lystrel.exe /p=Linked game.amos", Out, Err), 1);
-    EXPECT_EQ(Err.str(), "Lystrel: cannot use the AMOS installation \"Linked\": Linked/AMOSPro_Interpreter_Config: it leads outside the installation\n");
+    EXPECT_EQ(Err.str(), "lystrel: cannot use the AMOS installation \"Linked\": Linked/AMOSPro_Interpreter_Config: it leads outside the installation\n");
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "the listing before");
 }
 
@@ -106,7 +106,7 @@ TEST_F(InstallationFiles, AnInstallationWithNoUsableLibraryIsAnError)
         WriteBytes(Dir / "game.txt", "the listing before");
         std::ostringstream Out, Err;
         EXPECT_EQ(RunAndReport("Lystrel.exe /p=AMOS game.amos", Out, Err), 1) << Libraries.back();
-        EXPECT_EQ(Err.str(), "Lystrel: cannot use the AMOS installation \"AMOS\": none of the libraries "
+        EXPECT_EQ(Err.str(), "lystrel: cannot use the AMOS installation \"AMOS\": none of the libraries "
                              "AMOS/APSystem/AMOSPro_Interpreter_Config names can be used\n")
             << Libraries.back();
         EXPECT_EQ(Out.str().find('\x1B'), std::string::npos) << "a control byte of the config is shown escaped: " << Out.str();
