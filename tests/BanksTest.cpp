@@ -391,6 +391,7 @@ TEST(MusicBank, EachInstrumentRunsForItsLengthWithItsLoop)
         {"a loop ending before the sound", {1, 3, 5, 2, "a", Ten}, Ten, true, 2, 7, ""},
         {"a loop to the sound's end", {1, 4, 5, 2, "a", Ten}, Ten, true, 2, 9, ""},
         {"a loop past the sound", {1, 9, 5, 2, "a", Ten}, Ten, false, 0, 0, "3-music/instruments/01-a.wav: loop outside the sound, written without it\n"},
+        {"no length at all", {0, 2, 0, 0, "a", Ten}, "", false, 0, 0, "3-music/instruments/01-a.wav: no length, written empty\n"},
     };
     for (const TInstrumentCase& Case : Cases) {
         const std::string Other = Bytes({0xF0, 0xF1});

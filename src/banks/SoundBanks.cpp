@@ -105,6 +105,8 @@ void ExportMusic(const TBank& Bank, TBankOutput& Out)
         const uint32_t Words = Entry.Word();
         const uint64_t Length = uint64_t(Words != 0 ? Words : PlayedFirst) * 2;
         const std::string Name = Out.Prefix + "/instruments/" + NumberedName(At + 1, Digits, Entry.Take(16)) + ".wav";
+        if (Length == 0)
+            Out.Problem(Name, "no length, written empty");
         const std::string_view Sound = TakeSound(Data, SampleAt, Length, Name, Out);
         AddSound(Name, NominalRate, Sound, Nominal, Out, InstrumentLoop(SampleAt, LoopAt, Looped, Sound.size(), Name, Out));
     }
