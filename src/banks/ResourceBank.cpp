@@ -20,7 +20,8 @@ std::string_view Section(std::string_view Data, uint32_t Sections, uint32_t Numb
     // The table: the sections' offsets, then their sizes.
     TFieldCursor OffsetField(Data, 2 + 4 * std::size_t(Number)), SizeField(Data, 2 + 4 * (std::size_t(Sections) + Number));
     const uint32_t Offset = OffsetField.Long(), Size = SizeField.Long();
-    if (OffsetField.TakeError() | SizeField.TakeError()) {
+    const bool NoOffset = OffsetField.TakeError(), NoSize = SizeField.TakeError();
+    if (NoOffset || NoSize) {
         Out.Problem("section " + std::to_string(Number) + ": past the end of the section table, left out");
         return {};
     }
