@@ -337,6 +337,7 @@ TEST(Banks, LyingSizesCostNothingAndNoNameLeavesTheFolder)
         HugeImages + Filler,
         NoPlanes + Filler,
         MemoryBank(7, 1, "Pac.Pic.", PictureBankData(0x1200, 8, Colours, HugePicture)),
+        MemoryBank(7, 1, "Pac.Pic.", PictureBankData(0, 8, Colours, PackedPictureBytes(0xFFFF, 0xFFFF, 0, 8, "", "", "") + Filler)),
         MemoryBank(5, 0, "Samples ", SameSound + OneSound),
         MemoryBank(5, 0, "Samples ", Word(0xFFFF) + Filler),
         MemoryBank(3, 0, "Music   ", Long(0x10) + Long(0) + Long(0) + Long(0) + Word(0xFFFF) + Filler),

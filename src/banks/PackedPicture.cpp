@@ -38,6 +38,9 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
     unsigned RleByte = Rle.Next();
     if (Points.Current() & 0x80)
         RleByte = Rle.Next();
+    // A picture without a line has nothing to unpack, however wide it claims to be.
+    if (LumpHeight == 0)
+        return;
     int RleBit = 7, PointsBit = 6;
     const std::size_t Step = Width;
     std::size_t Plane = 0;
