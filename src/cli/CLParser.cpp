@@ -170,7 +170,7 @@ bool IsOwnSwitch(const TWord& Word)
         return true;
     const std::string Entry = SwitchEntry(Word.Text);
     const char Letter = Entry.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(Entry[0])));
-    return (Entry.size() == 1 && std::strchr("ouxap", Letter) != nullptr) || (Letter == 'p' && Entry[1] == '=');
+    return (Entry.size() == 1 && std::strchr("ouxapm", Letter) != nullptr) || (Letter == 'p' && Entry[1] == '=');
 }
 
 } // namespace

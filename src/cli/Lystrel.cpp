@@ -4,9 +4,11 @@
 #include "BankOutput.h"
 #include "CLParser.h"
 #include "FileUtils.h"
+#include "KeywordIndex.h"
 #include "ListingSinks.h"
 #include "NamingSources.h"
 #include "Platform.h"
+#include "ProgramOutput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,12 +40,13 @@ const char* const OwnSwitchLines[] = {
     " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
     " /x ......... Also write the program's banks into a folder beside its listing",
     " /a ......... Convert every .AMOS program in the named folders and all folders below",
+    " /m ......... Make each listing named into its program again (NAME.txt -> NAME.AMOS)",
     " -- ......... Every word after it is an input name",
 };
 
 const char* const HelpLines[] = {
     "",
-    "With /o, /p, /u, /x, /a or --, every name given is converted in turn, each",
+    "With /o, /p, /u, /x, /a, /m or --, every name given is converted in turn, each",
     "mask (* and ?) expanded without regard to case.",
     "",
     "Exit status: 0 when the run ended normally; 1 when a listing or standard",
@@ -140,13 +143,15 @@ struct TRun {
     bool OwnRules = false;
     bool Tree = false;
     bool Banks = false;
+    // With /m, the keywords the listings are read back by.
+    const TKeywordIndex* Making = nullptr;
     bool Several = false;
     int Shown = 0;
     int Converted = 0;
     int Failed = 0;
 
     // With /o or /a, every input that fails is told and counted in the status.
-    bool Strict() const { return ListingOnly || Tree; }
+    bool Strict() const { return ListingOnly || Tree || Making != nullptr; }
 };
 
 // The inputs a name given on the line stands for: itself, the files its mask
@@ -219,7 +224,8 @@ bool ShowListing(TRun& Run, const std::string& InputName)
 // Converts one input as the switches say; false when it failed.
 bool ConvertInput(TRun& Run, const std::string& Input)
 {
-    if (Run.Strict()) {
+    // Standard input ("-") is a listing only /m reads.
+    if (Run.Strict() && !(Run.Making != nullptr && Input == "-")) {
         if (const std::string Problem = StrictProblem(Input); !Problem.empty()) {
             Run.Problems << "lystrel: " << Problem << '\n';
             return false;
@@ -233,6 +239,8 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     }
     if (Run.Several)
         Run.Messages << "Processing: " << Input << '\n';
+    if (Run.Making != nullptr)
+        return MakeProgramFile(*Run.Making, Input, Run.ListingOnly, Run.Listing, Run.Problems);
     const TBankOptions BankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
     // A loose bank file has banks and no listing.
     if (Run.Banks && IsBankFile(Input)) {
@@ -395,6 +403,9 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
 
     TRun Run{Handler, Out, Messages, Err};
     SetUpRun(Run, Arguments, Own.has_value());
+    std::optional<TKeywordIndex> Keywords;
+    if (SwitchPresent(Arguments, 'm'))
+        Run.Making = &Keywords.emplace(Handler);
     if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";
         return 1;

@@ -44,20 +44,20 @@ constexpr struct {
     TCodeKind Kind;
 } DecoderCodes[] = {
     {0x0000, KindEndOfLine},
-    {0x0006, KindName}, // variable
-    {0x000C, KindLabel},
-    {0x0012, KindName}, // procedure call
-    {0x0018, KindName}, // label reference
-    {0x001E, KindBinary},
-    {0x0026, KindDoubleQuoted},
-    {0x002E, KindSingleQuoted},
-    {0x0036, KindHexadecimal},
-    {0x003E, KindDecimal},
-    {0x0046, KindFloat},
-    {0x004E, KindExtension},
+    {VariableCode, KindName},
+    {LabelCode, KindLabel},
+    {ProcedureCallCode, KindName},
+    {LabelReferenceCode, KindName},
+    {BinaryCode, KindBinary},
+    {DoubleQuotedCode, KindDoubleQuoted},
+    {SingleQuotedCode, KindSingleQuoted},
+    {HexadecimalCode, KindHexadecimal},
+    {DecimalCode, KindDecimal},
+    {FloatCode, KindFloat},
+    {ExtensionCode, KindExtension},
     {ProcedureCode, KindProcedure},
-    {0x064A, KindComment}, // Rem
-    {0x0652, KindComment}, // '
+    {RemCode, KindComment},
+    {ApostropheCode, KindComment},
 };
 
 constexpr int32_t CompiledCodeKey = 0x10006;
@@ -393,7 +393,7 @@ char* TLineDecoder<TCursor>::Extension(TLine& Line, TCursor In, char* Out, int32
         return Next(Line, In, Out, Left - Token->Increment);
     }
     char Digits[8];
-    Out = Append(Out, "<Unknown Extended ", 18);
+    Out = Append(Out, UnknownExtendedMarker);
     Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Key), 6));
     Out = Append(Out, '>');
     Handler.ReportUnknown(Line.StartPos, std::string_view(Line.Text, static_cast<std::size_t>(Out - Line.Text)));

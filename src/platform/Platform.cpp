@@ -67,3 +67,14 @@ void RemoveOnInterrupt(const std::string& Name)
     std::atomic_thread_fence(std::memory_order_seq_cst);
     InterruptName.Set = 1;
 }
+
+std::string ReadStandardInput(std::size_t MaxLen)
+{
+    std::string Bytes;
+    char Chunk[1 << 16];
+    std::size_t Got = 0;
+    // A pipe's writer gone reads as an error on some systems: the end, too.
+    while (Bytes.size() < MaxLen && ReadSome(StandardInput(), Chunk, std::min(sizeof Chunk, MaxLen - Bytes.size()), Got) == 0 && Got > 0)
+        Bytes.append(Chunk, Got);
+    return Bytes;
+}

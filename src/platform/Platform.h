@@ -93,6 +93,11 @@ TSystemError WriteSome(TFileHandle File, const char* Bytes, std::size_t Size, st
 
 TSystemError CloseFile(TFileHandle File);
 
+// The process's standard input.
+TFileHandle StandardInput();
+// All of standard input, up to MaxLen bytes; what a failing read left unread is missing.
+std::string ReadStandardInput(std::size_t MaxLen);
+
 // When Link is a symbolic link, the name it points to (taken from Link's own
 // folder when it is relative) goes to Next.
 bool NextInLinkChain(const std::string& Link, std::string& Next);

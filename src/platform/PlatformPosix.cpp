@@ -243,6 +243,11 @@ std::string SystemReason(TSystemError Error)
     return std::strerror(static_cast<int>(Error));
 }
 
+TFileHandle StandardInput()
+{
+    return STDIN_FILENO;
+}
+
 TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size_t& Got)
 {
     for (;;) {

@@ -173,6 +173,11 @@ TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
     return HoldBytes(ReadToSize(reinterpret_cast<TFileHandle>(File.Get()), static_cast<std::size_t>(Count)));
 }
 
+TFileHandle StandardInput()
+{
+    return reinterpret_cast<TFileHandle>(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
 TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size_t& Got)
 {
     DWORD Read = 0;

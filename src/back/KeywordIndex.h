@@ -1,0 +1,56 @@
+#pragma once
+// The keywords a listing is read back by: every text the dictionary lists a
+// key by, found at a place in a line by its longest match.
+#include "AMOSHandler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One text and every key a listing shows by it, the one to write first.
+struct TKeywordText {
+    std::string Text;
+    std::vector<int32_t> Keys;
+};
+
+class TKeywordIndex {
+public:
+    // The index of what Handler's dictionary lists, as it stands.
+    explicit TKeywordIndex(const TAMOSHandler& Handler);
+
+    // The longest keyword standing at At of Line that takes fewer than Below
+    // of its bytes, or null. Letters match in any case, but a keyword typed
+    // otherwise than listed must end where a name does, and one typed in
+    // capitals alone is a name; the blanks a keyword ends with may be cut off
+    // by the end of the line, as a listing's line is trimmed. Size is what
+    // it takes of the line.
+    const TKeywordText* Match(std::string_view Line, std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const;
+    // The bytes of inline data that follow the key's code.
+    uint8_t SkipBytes(int32_t Key) const;
+    // Whether the key is one of the built-in table's (or of every converter's).
+    bool BuiltIn(int32_t Key) const;
+
+private:
+    static std::size_t Bucket(unsigned char First, unsigned char Second);
+
+    std::vector<TKeywordText> Texts;
+    // For each folded pair of first bytes (the second 0 for a text of one
+    // byte), the indexes of Texts that begin so, the longest first.
+    std::vector<std::vector<uint32_t>> Buckets;
+    std::vector<std::pair<int32_t, uint8_t>> Skips;
+    std::vector<int32_t> BuiltInKeys;
+};
+
+// A letter made lower case; every other byte as it is.
+inline unsigned char FoldCase(unsigned char C)
+{
+    return C >= 'A' && C <= 'Z' ? static_cast<unsigned char>(C - 'A' + 'a') : C;
+}
+
+// A byte a name is made of.
+inline bool IsNameByte(unsigned char C)
+{
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A whole listing made into a program's bytes: its lines' records, each
+// procedure's distance to its End Proc, the header and the banks.
+#include "KeywordIndex.h"
+
+#include <string>
+#include <string_view>
+
+// The line records a listing holds, and whether the built-in table knows
+// every keyword among them.
+struct TMadeSource {
+    std::string Records;
+    bool BuiltInOnly = true;
+};
+
+// The records of every line of Listing (LF or CR LF line ends). Throws
+// TListingError for a line that cannot be a record, and for a procedure
+// without its End Proc.
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing);
+
+// The header of a new program: the built-in table's when it knows every keyword.
+std::string NewHeader(bool BuiltInOnly);
+// A program's header text marked untested, as the editor saves a program changed since its last test.
+std::string UntestedHeader(std::string_view Header);
+// The banks part of a program: "AmBs", the count, then the banks as they are.
+std::string BankList(const std::vector<std::string>& Banks);
+
+// The program file: Header (16 bytes), the source's length and records, then Banks.
+std::string MakeProgram(std::string_view Header, const TMadeSource& Source, std::string_view Banks);
