@@ -28,6 +28,8 @@ constexpr unsigned char FunctionNameFlag = 0x08;
 // What a record and its length bytes hold.
 constexpr std::size_t MostRecordBytes = 255 * 2;
 constexpr std::size_t MostRunBytes = 255;
+// A name's length is stored rounded up to even.
+constexpr std::size_t MostNameBytes = 254;
 constexpr std::size_t MostIndent = 254;
 
 bool IsDigit(char C)
@@ -188,8 +190,8 @@ std::size_t TLineReader::ReadName(std::size_t At, bool StatementStart)
             break;
     }
     TPiece Piece(PieceName, VariableCode, Start, Line.substr(Start, At - Start));
-    if (Piece.Text.size() > MostRunBytes)
-        Fail(Start, "a name longer than its length byte holds (255 bytes)");
+    if (Piece.Text.size() > MostNameBytes)
+        Fail(Start, "a name longer than its length byte holds (254 bytes)");
     if (At < Line.size() && (Line[At] == '#' || Line[At] == '$'))
         Piece.Flags = Line[At++] == '#' ? FloatNameFlag : StringNameFlag;
     else if (StatementStart && Pieces.empty() && At < Line.size() && Line[At] == ':') {
@@ -386,7 +388,8 @@ void TLineReader::WriteRecord(std::size_t Indent, std::string& Source) const
         case PieceLabel:
             PutWord(Source, static_cast<uint32_t>(Piece.Code));
             PutWord(Source, 0); // where the name lies, filled in when tested
-            Source += static_cast<char>(Piece.Text.size());
+            // A name's length is stored padded, a string's as it is.
+            Source += static_cast<char>((Piece.Text.size() + 1) & ~std::size_t{1});
             Source += static_cast<char>(Piece.Flags);
             PutText(Source, Piece.Text, true);
             break;
