@@ -34,6 +34,12 @@ inline std::string WithoutCarriageReturns(std::string Text)
     return Text;
 }
 
+#ifndef _WIN32
+// RunProgram with standard input read from the file Input.
+TRunResult RunProgramWithInput(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,
+                               const std::filesystem::path& Input);
+#endif
+
 #ifdef _WIN32
 // Runs LYSTREL_EXE with exactly this command line (program name first, quotes as
 // given), for the cases where the quoting itself is under test.

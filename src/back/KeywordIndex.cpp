@@ -87,10 +87,11 @@ const TKeywordText* TKeywordIndex::Match(std::string_view Line, std::size_t At, 
             continue;
         for (const uint32_t Index : Buckets[In]) {
             const std::string& Text = Texts[Index].Text;
-            if (Text.size() <= Size)
+            if (Text.size() < Size)
                 break;
+            // Of two that take as much, the one that stands whole ("Cls" before a trimmed "Cls ").
             const std::size_t Taken = MatchedSize(Text, Line, At);
-            if (Taken == 0 || Taken >= Below || Taken <= Size)
+            if (Taken == 0 || Taken >= Below || Taken < Size || (Taken == Size && (Taken != Text.size() || Best == nullptr)))
                 continue;
             const std::string_view Typed = Line.substr(At, Taken);
             if (Typed != std::string_view(Text).substr(0, Taken)) {

@@ -184,7 +184,8 @@ std::optional<TOwnCommandLine> ParseOwnCommandLine(const std::string& CommandLin
     bool SwitchesEnded = false;
     for (std::size_t I = 0; I < Words.size(); ++I) {
         const TWord& Word = Words[I];
-        if (SwitchesEnded || !Word.Switch) {
+        // A lone "-" names standard input, as Unix tools read it.
+        if (SwitchesEnded || !Word.Switch || Word.Text == "-") {
             Line.Inputs.push_back(Word.Text);
         } else if (Word.Text == EndOfSwitches) {
             SwitchesEnded = true;
