@@ -225,6 +225,8 @@ std::size_t TLineReader::ReadNumber(std::size_t At)
         Piece.Value = Value(Start + 1, At, 16, UINT32_MAX);
     } else if (Line[At] == '%') {
         At = Digits(At + 1, [](char C) { return C == '0' || C == '1'; });
+        if (At < Line.size() && IsDigit(Line[At]))
+            Fail(At, "a binary constant with a digit other than 0 and 1");
         Piece.Code = BinaryCode;
         Piece.Value = Value(Start + 1, At, 2, UINT32_MAX);
     } else if (Line[At] == '<') {
