@@ -45,7 +45,7 @@ bool Made(const TKeywordIndex& Keywords, const std::string& Listing, std::string
 {
     try {
         const TMadeSource Source = MakeSource(Keywords, Listing);
-        Program = MakeProgram(NewHeader(Source.BuiltInOnly), Source, BankList({}));
+        Program = ProgramHead(NewHeader(Source.BuiltInOnly), Source) + Source.Records + BankList({});
         return true;
     } catch (const TListingError& Error) {
         if (Error.Line < 1 || Error.Column < 1 || std::string(Error.what()).empty())

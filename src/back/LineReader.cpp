@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -62,26 +63,29 @@ bool IsLabelList(int32_t Code)
     return std::find(std::begin(LabelListCodes), std::end(LabelListCodes), Code) != std::end(LabelListCodes);
 }
 
-void PutWord(std::string& Out, uint32_t Word)
-{
-    Out += static_cast<char>(Word >> 8);
-    Out += static_cast<char>(Word);
-}
-
-void PutLong(std::string& Out, uint32_t Long)
-{
-    PutWord(Out, Long >> 16);
-    PutWord(Out, Long);
-}
-
-// A name's, string's or comment's bytes, padded to an even length.
-void PutText(std::string& Out, std::string_view Text, bool Lower)
-{
-    for (const char C : Text)
-        Out += Lower ? static_cast<char>(FoldCase(static_cast<unsigned char>(C))) : C;
-    if (Text.size() % 2 != 0)
-        Out += '\0';
-}
+// A record's bytes as they are written, big-endian.
+struct TRecordOut {
+    char* At;
+    void Byte(uint32_t Value) { *At++ = static_cast<char>(Value); }
+    void Word(uint32_t Value)
+    {
+        Byte(Value >> 8);
+        Byte(Value);
+    }
+    void Zeros(std::size_t Count)
+    {
+        std::memset(At, 0, Count);
+        At += Count;
+    }
+    // A name's, string's or comment's bytes, padded to an even length.
+    void Text(std::string_view Bytes, bool Lower)
+    {
+        for (const char C : Bytes)
+            *At++ = Lower ? static_cast<char>(FoldCase(static_cast<unsigned char>(C))) : C;
+        if (Bytes.size() % 2 != 0)
+            Byte(0);
+    }
+};
 
 std::string HexByte(unsigned char C)
 {
@@ -93,6 +97,10 @@ std::string HexByte(unsigned char C)
 TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::string& Source)
 {
     Line = Text;
+    Folded.assign(Text);
+    for (char& C : Folded)
+        C = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
+    Folded.append(TKeywordIndex::PrefixBytes, '\0');
     Number = LineNumber;
     Pieces.clear();
     std::size_t Indent = std::min(Line.find_first_not_of(' '), Line.size());
@@ -105,10 +113,8 @@ TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::str
     SetNameKinds();
     WriteRecord(Indent, Source);
     TLineFacts Facts;
-    for (const TPiece& Piece : Pieces) {
-        if (Piece.Kind == PieceKeyword && !Keywords.BuiltIn(Piece.Code))
-            Facts.BuiltInOnly = false;
-    }
+    for (const TPiece& Piece : Pieces)
+        Facts.BuiltInOnly = Facts.BuiltInOnly && Piece.BuiltIn;
     Facts.ProcedureHeader = !Pieces.empty() && Pieces[0].Kind == PieceKeyword && Pieces[0].Code == ProcedureCode;
     Facts.EndProc = !Pieces.empty() && Pieces[0].Kind == PieceKeyword && Pieces[0].Code == EndProcCode;
     return Facts;
@@ -147,17 +153,18 @@ void TLineReader::ReadPieces(std::size_t At)
 std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
 {
     std::size_t Size = 0;
-    const TKeywordText* Keyword = Keywords.Match(Line, At, Size);
+    const TKeywordText* Keyword = KeywordAt(At, Size);
     // A keyword whose blank belongs to the next token: "Cls" before " : ",
     // "Screen Height" before " Step ".
     if (Keyword != nullptr && Size > 1) {
-        std::size_t Shorter = 0;
-        const TKeywordText* Other = Keywords.Match(Line, At, Shorter, Size);
-        const bool Better = Other != nullptr
-            && (CanBegin(At + Size) ? Line[At + Size - 1] == ' ' && Shorter + 1 == Size && BlankLedKeywordAt(At + Shorter) : CanBegin(At + Shorter));
-        if (Better) {
-            Keyword = Other;
-            Size = Shorter;
+        const bool Stuck = !CanBegin(At + Size);
+        if (Stuck || (Line[At + Size - 1] == ' ' && BlankLedKeywordAt(At + Size - 1))) {
+            std::size_t Shorter = 0;
+            const TKeywordText* Other = KeywordAt(At, Shorter, Size);
+            if (Other != nullptr && (Stuck ? CanBegin(At + Shorter) : Shorter + 1 == Size)) {
+                Keyword = Other;
+                Size = Shorter;
+            }
         }
     }
     if (Keyword == nullptr)
@@ -173,7 +180,9 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
         Pieces.emplace_back(PieceText, Key, At, Comment);
         return Line.size();
     }
-    Pieces.emplace_back(PieceKeyword, Key, At);
+    TPiece& Piece = Pieces.emplace_back(PieceKeyword, Key, At);
+    Piece.SkipBytes = Keyword->SkipBytes;
+    Piece.BuiltIn = Keyword->BuiltIn;
     return At + Size;
 }
 
@@ -186,7 +195,7 @@ std::size_t TLineReader::ReadName(std::size_t At, bool StatementStart)
         std::size_t Size = 0;
         if (!IsUpper(Line[At]) || At + 1 == Line.size() || !IsLower(Line[At + 1]))
             continue;
-        if (const TKeywordText* Keyword = Keywords.Match(Line, At, Size); Keyword != nullptr && Line.compare(At, Size, Keyword->Text, 0, Size) == 0)
+        if (const TKeywordText* Keyword = KeywordAt(At, Size); Keyword != nullptr && Line.compare(At, Size, Keyword->Text, 0, Size) == 0)
             break;
     }
     TPiece Piece(PieceName, VariableCode, Start, Line.substr(Start, At - Start));
@@ -291,7 +300,9 @@ std::size_t TLineReader::ReadMarker(std::size_t At)
         // An extension's key of number 0 would be a core code.
         if (Extended && Key < 0x10000)
             break;
-        Pieces.emplace_back(PieceKeyword, static_cast<int32_t>(Key), At);
+        TPiece& Piece = Pieces.emplace_back(PieceKeyword, static_cast<int32_t>(Key), At);
+        Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
+        Piece.BuiltIn = Keywords.BuiltIn(Piece.Code);
         return At + From + Digits + 1;
     }
     Fail(At, "a malformed marker (<Unknown Token XXXX> or <Unknown Extended XXXXXX>)");
@@ -313,18 +324,19 @@ bool TLineReader::ConstantAt(std::size_t At) const
 {
     const char C = Line[At];
     const char Next = At + 1 < Line.size() ? Line[At + 1] : '\0';
-    return IsDigit(C) || (C == '$' && IsHexDigit(Next)) || (C == '%' && (Next == '0' || Next == '1')) || Line.compare(At, 3, "<%>") == 0;
+    return IsDigit(C) || (C == '$' && IsHexDigit(Next)) || (C == '%' && (Next == '0' || Next == '1'))
+        || (C == '<' && Next == '%' && Line.compare(At, 3, "<%>") == 0);
 }
 
 bool TLineReader::MarkerAt(std::size_t At) const
 {
-    return Line.compare(At, 8, "<Unknown") == 0 || Line.compare(At, 11, "<Unreadable") == 0;
+    return Line[At] == '<' && (Line.compare(At, 8, "<Unknown") == 0 || Line.compare(At, 11, "<Unreadable") == 0);
 }
 
 bool TLineReader::BlankLedKeywordAt(std::size_t At) const
 {
     std::size_t Size = 0;
-    const TKeywordText* Keyword = Keywords.Match(Line, At, Size);
+    const TKeywordText* Keyword = KeywordAt(At, Size);
     return Keyword != nullptr && Size > 1 && Keyword->Text[0] == ' ' && Line.compare(At, Size, Keyword->Text, 0, Size) == 0;
 }
 
@@ -335,7 +347,7 @@ bool TLineReader::CanBegin(std::size_t At) const
     const char C = Line[At];
     std::size_t Size = 0;
     return C == '"' || C == '\'' || IsNameByte(static_cast<unsigned char>(C)) || ConstantAt(At) || MarkerAt(At)
-        || Keywords.Match(Line, At, Size) != nullptr;
+        || KeywordAt(At, Size) != nullptr;
 }
 
 void TLineReader::SetNameKinds()
@@ -370,47 +382,51 @@ void TLineReader::SetNameKinds()
 
 void TLineReader::WriteRecord(std::size_t Indent, std::string& Source) const
 {
-    const std::size_t Start = Source.size();
-    Source += '\0'; // the length, once known
-    Source += static_cast<char>(Indent + 1);
+    // Room for a whole record and the one piece that may overflow it.
+    char Record[MostRecordBytes + 2 * (4 + MostRunBytes + 1)];
+    TRecordOut Out{Record};
+    Out.Byte(0); // the length, once known
+    Out.Byte(static_cast<uint32_t>(Indent + 1));
     for (const TPiece& Piece : Pieces) {
         switch (Piece.Kind) {
         case PieceKeyword:
             if (Piece.Code > 0xFFFF) {
-                PutWord(Source, ExtensionCode);
-                Source += static_cast<char>(Piece.Code >> 16);
-                Source += '\0';
-                PutWord(Source, static_cast<uint32_t>(Piece.Code) & 0xFFFF);
+                Out.Word(ExtensionCode);
+                Out.Byte(static_cast<uint32_t>(Piece.Code) >> 16);
+                Out.Byte(0);
+                Out.Word(static_cast<uint32_t>(Piece.Code) & 0xFFFF);
             } else {
-                PutWord(Source, static_cast<uint32_t>(Piece.Code));
+                Out.Word(static_cast<uint32_t>(Piece.Code));
             }
-            Source.append(Piece.Code == ProcedureCode ? ProcedureDataBytes : Keywords.SkipBytes(Piece.Code), '\0');
+            Out.Zeros(Piece.Code == ProcedureCode ? ProcedureDataBytes : Piece.SkipBytes);
             break;
         case PieceName:
         case PieceLabel:
-            PutWord(Source, static_cast<uint32_t>(Piece.Code));
-            PutWord(Source, 0); // where the name lies, filled in when tested
+            Out.Word(static_cast<uint32_t>(Piece.Code));
+            Out.Word(0); // where the name lies, filled in when tested
             // A name's length is stored padded, a string's as it is.
-            Source += static_cast<char>((Piece.Text.size() + 1) & ~std::size_t{1});
-            Source += static_cast<char>(Piece.Flags);
-            PutText(Source, Piece.Text, true);
+            Out.Byte(static_cast<uint32_t>((Piece.Text.size() + 1) & ~std::size_t{1}));
+            Out.Byte(Piece.Flags);
+            Out.Text(Piece.Text, true);
             break;
         case PieceConstant:
-            PutWord(Source, static_cast<uint32_t>(Piece.Code));
-            PutLong(Source, Piece.Value);
+            Out.Word(static_cast<uint32_t>(Piece.Code));
+            Out.Word(Piece.Value >> 16);
+            Out.Word(Piece.Value);
             break;
         case PieceText:
-            PutWord(Source, static_cast<uint32_t>(Piece.Code));
-            Source += '\0';
-            Source += static_cast<char>(Piece.Text.size());
-            PutText(Source, Piece.Text, false);
+            Out.Word(static_cast<uint32_t>(Piece.Code));
+            Out.Byte(0);
+            Out.Byte(static_cast<uint32_t>(Piece.Text.size()));
+            Out.Text(Piece.Text, false);
             break;
         }
-        if (Source.size() - Start + 2 > MostRecordBytes)
+        if (static_cast<std::size_t>(Out.At - Record) + 2 > MostRecordBytes)
             Fail(Piece.Column - 1, "a line longer than a line record holds (255 words)");
     }
-    PutWord(Source, 0);
-    Source[Start] = static_cast<char>((Source.size() - Start) / 2);
+    Out.Word(0);
+    Record[0] = static_cast<char>((Out.At - Record) / 2);
+    Source.append(Record, static_cast<std::size_t>(Out.At - Record));
 }
 
 void TLineReader::Fail(std::size_t At, const std::string& What) const

@@ -45,7 +45,9 @@ private:
         int32_t Code; // a keyword's key, or the code of a name, constant or text
         uint32_t Value = 0;
         std::string_view Text; // a name's, a string's or a comment's bytes
-        unsigned char Flags = 0;
+        unsigned char Flags = 0; // a name's
+        uint8_t SkipBytes = 0;   // a keyword's inline data
+        bool BuiltIn = true;     // a keyword the built-in table knows
         bool StatementStart = false;
         std::size_t Column;
     };
@@ -66,10 +68,16 @@ private:
     // Each name's code and flags, from the pieces around it.
     void SetNameKinds();
     void WriteRecord(std::size_t Indent, std::string& Source) const;
+    // The longest keyword at At taking fewer than Below bytes, or null.
+    const TKeywordText* KeywordAt(std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const
+    {
+        return Keywords.Match(Line, std::string_view(Folded.data(), Line.size()), At, Size, Below);
+    }
     [[noreturn]] void Fail(std::size_t At, const std::string& What) const;
 
     const TKeywordIndex& Keywords;
     std::string_view Line;
+    std::string Folded; // the line, its letters made small, and room behind it
     int64_t Number = 0;
     std::vector<TPiece> Pieces;
 };

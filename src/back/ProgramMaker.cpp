@@ -29,6 +29,8 @@ void PutBigEndian(std::string& Out, uint32_t Value, int Bytes)
 TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing)
 {
     TMadeSource Made;
+    // The records take about a third more than their lines.
+    Made.Records.reserve(Listing.size() + Listing.size() / 2 + 16);
     TLineReader Reader(Keywords);
     // Where the open procedure's header line begins, and its listing line.
     std::size_t OpenProcedure = std::string::npos;
@@ -94,11 +96,9 @@ std::string BankList(const std::vector<std::string>& Banks)
     return List;
 }
 
-std::string MakeProgram(std::string_view Header, const TMadeSource& Source, std::string_view Banks)
+std::string ProgramHead(std::string_view Header, const TMadeSource& Source)
 {
-    std::string Program(Header);
-    PutBigEndian(Program, static_cast<uint32_t>(Source.Records.size()), 4);
-    Program += Source.Records;
-    Program += Banks;
-    return Program;
+    std::string Head(Header);
+    PutBigEndian(Head, static_cast<uint32_t>(Source.Records.size()), 4);
+    return Head;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The line records a listing holds, and whether the built-in table knows
 // every keyword among them.
@@ -25,5 +26,6 @@ std::string UntestedHeader(std::string_view Header);
 // The banks part of a program: "AmBs", the count, then the banks as they are.
 std::string BankList(const std::vector<std::string>& Banks);
 
-// The program file: Header (16 bytes), the source's length and records, then Banks.
-std::string MakeProgram(std::string_view Header, const TMadeSource& Source, std::string_view Banks);
+// What a program file holds before its records: Header (16 bytes) and the
+// source's length. The records and the banks follow.
+std::string ProgramHead(std::string_view Header, const TMadeSource& Source);

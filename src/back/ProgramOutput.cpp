@@ -119,13 +119,15 @@ bool MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingNa
     std::string Banks;
     if (FromInput || !FolderBanks(BanksFolderName(ListingName), Banks))
         Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : BankList({});
-    const std::string Program = MakeProgram(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source, Banks);
+    std::string Head = ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source);
     if (ToOutput) {
-        Output.write(Program.data(), static_cast<std::streamsize>(Program.size()));
+        for (const std::string_view Part : {std::string_view(Head), std::string_view(Source.Records), std::string_view(Banks)})
+            Output.write(Part.data(), static_cast<std::streamsize>(Part.size()));
         return true;
     }
     TReplacingFile File(Name);
-    File.Write(Program.data(), Program.size());
+    for (const std::string_view Part : {std::string_view(Head), std::string_view(Source.Records), std::string_view(Banks)})
+        File.Write(Part.data(), Part.size());
     File.Commit();
     return true;
 }
