@@ -175,7 +175,7 @@ TEST_F(MakeCommand, BanksComeFromTheFolderOrTheReplacedProgram)
 TEST_F(MakeCommand, StandardInputGoesToStandardOutput)
 {
     Write("in.txt", "Print 1\n");
-    const TRunResult Result = RunProgramWithInput({"/m", "/o", "-"}, Dir.Path, Dir / "in.txt");
+    const TRunResult Result = RunProgram({"/m", "/o", "-"}, Dir.Path, Dir / "in.txt");
     EXPECT_EQ(Result.ExitStatus, 0);
     EXPECT_EQ(Result.Stdout, File(Line(Print + Decimal(1)), "AMOS Basic v1.34") + "AmBs" + Word(0));
 }

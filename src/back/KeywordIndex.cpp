@@ -83,9 +83,9 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler) : Buckets(1 << 16), Ca
     for (std::vector<TCandidate>& In : Buckets)
         std::stable_sort(In.begin(), In.end(),
                          [](const TCandidate& A, const TCandidate& B) { return A.Size > B.Size; });
-    for (const TTokenDefinition* Table : {FixedTokens, BuiltInKeywords})
-        for (std::size_t Index = 0; Index < (Table == FixedTokens ? FixedTokenCount : BuiltInKeywordCount); ++Index)
-            BuiltInKeys.push_back(Table[Index].ID);
+    for (const TTokenEntries& Table : {FixedTokens, BuiltInKeywords})
+        for (const TTokenDefinition& Entry : Table)
+            BuiltInKeys.push_back(Entry.ID);
     std::sort(BuiltInKeys.begin(), BuiltInKeys.end());
     for (TKeywordText& Text : Texts)
         Text.BuiltIn = BuiltIn(Text.Keys.front());

@@ -2,19 +2,19 @@
 
 #include "LineReader.h"
 #include "LineRecords.h"
+#include "ProgramLayout.h"
 
 #include <cstdint>
 #include <stdexcept>
 
 namespace {
 
-constexpr std::size_t HeaderSize = 16;
 // The header's 12th byte: "V" once tested, "v" when changed since.
 constexpr std::size_t TestedAt = 11;
 // The most common headers of untested programs: of the built-in table's
 // keywords alone, and of any other.
 constexpr std::string_view BasicHeader = "AMOS Basic v1.34";
-constexpr std::string_view ProHeader{"AMOS Pro101v\0\0\0\0", HeaderSize};
+constexpr std::string_view ProHeader{"AMOS Pro101v\0\0\0\0", ProgramHeaderSize};
 constexpr std::string_view BankListMagic = "AmBs";
 constexpr std::string_view EmptyRecord{"\x02\x01\0\0", 4};
 
@@ -80,8 +80,8 @@ std::string NewHeader(bool BuiltInOnly)
 
 std::string UntestedHeader(std::string_view Header)
 {
-    std::string Untested(Header.substr(0, HeaderSize));
-    Untested.resize(HeaderSize, '\0');
+    std::string Untested(Header.substr(0, ProgramHeaderSize));
+    Untested.resize(ProgramHeaderSize, '\0');
     if (Untested[TestedAt] == 'V')
         Untested[TestedAt] = 'v';
     return Untested;

@@ -1,9 +1,10 @@
 #include "ProgramOutput.h"
 
+#include "AMOSHandler.h"
 #include "BankOutput.h"
 #include "FileUtils.h"
-#include "LineReader.h"
 #include "Platform.h"
+#include "ProgramLayout.h"
 #include "ProgramMaker.h"
 #include "ReplacingFile.h"
 
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr std::size_t HeaderSize = 16;
-// A listing, a program or a bank is read up to what a position reaches.
-constexpr std::size_t LargestInput = static_cast<std::size_t>(MaxPosition);
 
 // What a replaced program keeps: its header text and its banks.
 struct TReplaced {
@@ -24,24 +22,22 @@ struct TReplaced {
     std::string Banks;
 };
 
-TReplaced ReadReplaced(const std::string& Name)
+// What the program Name keeps, when there is one; why it cannot be replaced, or nothing.
+std::string ReadReplaced(const std::string& Name, TReplaced& Replaced)
 {
-    TReplaced Replaced;
     if (!FileExists(Name))
-        return Replaced;
+        return std::string();
     const TFileBytes Program = LoadFileBytes(Name, -1);
     const std::string_view Bytes = Program.Bytes;
-    int32_t Pos = 1;
-    const std::string Text = ReadString(Bytes, Pos, HeaderSize, 0);
-    if (Text.size() < 12 || Text.compare(0, 4, "AMOS") != 0)
-        throw TRunError(Name + " is not an AMOS program: not replaced");
+    if (!TAMOSHandler::IsProgram(Bytes))
+        return Name + " is not an AMOS program: not replaced";
     Replaced.Exists = true;
-    Replaced.Header = std::string(Bytes.substr(0, HeaderSize));
-    Pos = HeaderSize + 1;
-    const int64_t BanksAt = int64_t{20} + static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
+    Replaced.Header = std::string(Bytes.substr(0, ProgramHeaderSize));
+    int32_t Pos = ProgramHeaderSize + 1;
+    const int64_t BanksAt = int64_t{SourceOffset} + static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
     if (BanksAt < static_cast<int64_t>(Bytes.size()))
         Replaced.Banks = std::string(Bytes.substr(static_cast<std::size_t>(BanksAt)));
-    return Replaced;
+    return std::string();
 }
 
 // The bank number an "N-kind.abk" file name begins with, or -1.
@@ -87,47 +83,30 @@ std::string ProgramName(const std::string& ListingName)
     return WithExtension(ListingName, ".AMOS");
 }
 
-bool MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, bool ToOutput, std::ostream& Output,
-                     std::ostream& Problems)
+std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, std::string_view Listing,
+                            const std::string& Program, bool ToOutput, std::ostream& Output)
 {
-    const bool FromInput = ListingName == "-";
-    if (FromInput && !ToOutput) {
-        Problems << "lystrel: -: a listing from standard input makes a program on standard output alone (/o)\n";
-        return false;
-    }
-    const TFileBytes Listing = FromInput ? HoldBytes(ReadStandardInput(LargestInput)) : LoadFileBytes(ListingName, -1);
-    TMadeSource Source;
-    try {
-        Source = MakeSource(Keywords, Listing.Bytes);
-    } catch (const TListingError& Error) {
-        Problems << "lystrel: " << ListingName << ':' << Error.Line << ':' << Error.Column << ": " << Error.what() << '\n';
-        return false;
-    }
-    const std::string Name = FromInput ? std::string() : ProgramName(ListingName);
-    if (!FromInput && SameFile(Name, ListingName)) {
-        Problems << "lystrel: " << ListingName << ": the program would overwrite its own listing\n";
-        return false;
-    }
+    const TMadeSource Source = MakeSource(Keywords, Listing);
+    if (!Program.empty() && SameFile(Program, ListingName))
+        return "the program would overwrite its own listing";
     TReplaced Replaced;
-    try {
-        if (!FromInput)
-            Replaced = ReadReplaced(Name);
-    } catch (const TRunError& Error) {
-        Problems << "lystrel: " << Error.what() << '\n';
-        return false;
+    if (!Program.empty()) {
+        if (std::string Problem = ReadReplaced(Program, Replaced); !Problem.empty())
+            return Problem;
     }
     std::string Banks;
-    if (FromInput || !FolderBanks(BanksFolderName(ListingName), Banks))
+    if (Program.empty() || !FolderBanks(BanksFolderName(ListingName), Banks))
         Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : BankList({});
-    std::string Head = ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source);
+    const std::string Head = ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source);
+    const std::string_view Parts[] = {Head, Source.Records, Banks};
     if (ToOutput) {
-        for (const std::string_view Part : {std::string_view(Head), std::string_view(Source.Records), std::string_view(Banks)})
+        for (const std::string_view Part : Parts)
             Output.write(Part.data(), static_cast<std::streamsize>(Part.size()));
-        return true;
+        return std::string();
     }
-    TReplacingFile File(Name);
-    for (const std::string_view Part : {std::string_view(Head), std::string_view(Source.Records), std::string_view(Banks)})
+    TReplacingFile File(Program);
+    for (const std::string_view Part : Parts)
         File.Write(Part.data(), Part.size());
     File.Commit();
-    return true;
+    return std::string();
 }

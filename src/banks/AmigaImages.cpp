@@ -20,13 +20,13 @@ void PutRgb(char* Colour, uint16_t Word)
     Colour[2] = Channel(Word);
 }
 
-// Colour Number of a screen of Depth planes without hold-and-modify.
-uint16_t ShownColour(const TPaletteWords& Palette, uint32_t Depth, uint32_t Number)
+// Colour Number of a screen's palette.
+uint16_t ShownColour(const TPaletteWords& Palette, TScreenColours Colours, uint32_t Number)
 {
     if (Number < Palette.size())
         return Palette[Number];
     // Extra half-brite: the colour 32 below, each channel halved.
-    if (Depth == 6 && Number - StoredColours < Palette.size())
+    if (Colours == TScreenColours::HalfBrite && Number - StoredColours < Palette.size())
         return (Palette[Number - StoredColours] >> 1) & 0x777;
     return 0;
 }
@@ -44,12 +44,12 @@ std::string HamPixels(const std::string& Numbers, uint32_t Width, uint32_t Depth
     char Colour[3] = {};
     for (std::size_t At = 0; At < Numbers.size(); ++At) {
         if (At % Width == 0)
-            PutRgb(Colour, ShownColour(Palette, Depth, 0));
+            PutRgb(Colour, ShownColour(Palette, TScreenColours::HoldAndModify, 0));
         const uint32_t Number = static_cast<unsigned char>(Numbers[At]);
         const uint32_t Value = Number & Low;
         const uint32_t Control = Number >> Shift;
         if (Control == 0) {
-            PutRgb(Colour, ShownColour(Palette, Depth, Value));
+            PutRgb(Colour, ShownColour(Palette, TScreenColours::HoldAndModify, Value));
         } else {
             char& Set = Colour[Control == 1 ? 2 : Control == 2 ? 0 : 1];
             Set = static_cast<char>(Depth == 6 ? Value * 17 : (Value << 2) | (static_cast<unsigned char>(Set) & 3));
@@ -78,19 +78,27 @@ uint64_t SpreadBits(unsigned Byte)
 
 } // namespace
 
+TScreenColours ScreenColours(bool Ham, uint32_t Depth)
+{
+    if (Ham && (Depth == 6 || Depth == 8))
+        return TScreenColours::HoldAndModify;
+    return Depth == 6 ? TScreenColours::HalfBrite : TScreenColours::Indexed;
+}
+
 std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth)
 {
     std::string Triples(3u << Depth, '\0');
+    const TScreenColours Colours = ScreenColours(false, Depth);
     for (uint32_t Number = 0; Number < (1u << Depth); ++Number)
-        PutRgb(&Triples[3 * Number], ShownColour(Palette, Depth, Number));
+        PutRgb(&Triples[3 * Number], ShownColour(Palette, Colours, Number));
     return Triples;
 }
 
-TPaletteWords ReadPalette(TBankReader& Reader)
+TPaletteWords ReadPalette(TFieldCursor& In)
 {
     TPaletteWords Palette(StoredColours);
     for (uint16_t& Word : Palette)
-        Word = static_cast<uint16_t>(Reader.Word() & 0x0FFF);
+        Word = static_cast<uint16_t>(In.Word() & 0x0FFF);
     return Palette;
 }
 
@@ -118,7 +126,7 @@ std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bo
 {
     const uint32_t Width = Image.BytesPerRow * 8;
     const std::string Numbers = ChunkyPixels(Image);
-    if (Ham && (Image.Depth == 6 || Image.Depth == 8))
+    if (ScreenColours(Ham, Image.Depth) == TScreenColours::HoldAndModify)
         return EncodePng(Width, Image.Height, HamPixels(Numbers, Width, Image.Depth, Palette), "", false);
     return EncodePng(Width, Image.Height, Numbers, PngPalette(Palette, Image.Depth), Colour0Clear);
 }

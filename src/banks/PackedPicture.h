@@ -3,7 +3,7 @@
 // header, then three streams (picture bytes, POINTS bits, RLE bits) that
 // unpack to a planar bitmap.
 #include "AmigaImages.h"
-#include "BankKinds.h"
+#include "DecodeBudget.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +30,6 @@ struct TUnpackedPicture {
 // end of Bytes. False, with Problem saying why, for a header that is not one
 // or asks for more than its streams could give (each POINTS byte stands for
 // 64 bytes at most), so that a lying size costs nothing. The bytes unpacked
-// come out of Out's budget. A stream that ends early reads as zeros,
+// come out of Budget. A stream that ends early reads as zeros,
 // counted in Missing.
-bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem);
+bool UnpackPicture(std::string_view Bytes, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem);

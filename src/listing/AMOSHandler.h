@@ -4,6 +4,7 @@
 #include "KeywordTables.h"
 #include "LineText.h"
 #include "Platform.h"
+#include "ProgramLayout.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -68,6 +69,9 @@ public:
     bool ReadFile(const std::string& Filename);
     // ReadFile on bytes already in memory; Filename only names them in messages.
     bool ReadSource(const std::string& Filename, std::string Bytes);
+    bool UseSource(const std::string& Filename, TFileBytes Bytes);
+    // Whether Bytes begin as an AMOS program does, as ReadFile checks them.
+    static bool IsProgram(std::string_view Bytes);
     // The size of the source's data, which a listing about matches.
     std::size_t SourceBytes() const { return Data.size(); }
     // The whole file read last, the banks after its source included, valid
@@ -91,7 +95,7 @@ public:
     // the end of the file read last: 0 when the file holds it whole.
     int64_t MissingSourceBytes() const
     {
-        return std::max<int64_t>(0, int64_t{20} + SourceSize - static_cast<int64_t>(Data.size()));
+        return std::max<int64_t>(0, int64_t{SourceOffset} + SourceSize - static_cast<int64_t>(Data.size()));
     }
     // The keyword name a loaded token table gives for a core code; empty when none.
     std::string GetTableTokenName(int32_t ID) const { return TokenTable.Name(ID); }
@@ -117,9 +121,8 @@ private:
         void (*Rules[2])() = {};
     };
 
-    bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source);
-    void AddTokens(const TTokenDefinition* Entries, std::size_t Count, TNameSource Source);
+    void AddTokens(const TTokenEntries& Entries, TNameSource Source);
     // The text a core code's winning entry is listed by: a loaded table's
     // name wins over the libraries'.
     std::string ListedText(const TAMOSToken& Token) const;

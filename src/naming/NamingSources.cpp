@@ -1,8 +1,10 @@
 #include "NamingSources.h"
 
 #include "FileUtils.h"
+#include "LibraryFiles.h"
 #include "NumberText.h"
 #include "Platform.h"
+#include "RunError.h"
 
 #include <cctype>
 #include <initializer_list>

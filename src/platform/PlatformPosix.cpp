@@ -134,6 +134,11 @@ std::string ProcessCommandLine(int ArgC, char** ArgV)
     return Line;
 }
 
+TFileHandle StandardInput()
+{
+    return STDIN_FILENO;
+}
+
 bool IsDirectorySeparator(char C)
 {
     return C == '/' || C == '\\';
@@ -241,11 +246,6 @@ TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
 std::string SystemReason(TSystemError Error)
 {
     return std::strerror(static_cast<int>(Error));
-}
-
-TFileHandle StandardInput()
-{
-    return STDIN_FILENO;
 }
 
 TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size_t& Got)
