@@ -20,13 +20,14 @@ std::string_view Section(std::string_view Data, uint32_t Sections, uint32_t Numb
     // The table: the sections' offsets, then their sizes.
     TFieldCursor OffsetField(Data, 2 + 4 * std::size_t(Number)), SizeField(Data, 2 + 4 * (std::size_t(Sections) + Number));
     const uint32_t Offset = OffsetField.Long(), Size = SizeField.Long();
-    if (OffsetField.TakeError() | SizeField.TakeError()) {
+    const bool NoOffset = OffsetField.TakeError(), NoSize = SizeField.TakeError();
+    if (NoOffset || NoSize) {
         Out.Problem("section " + std::to_string(Number) + ": past the end of the section table, left out");
         return {};
     }
     if (Size == 0)
         return {};
-    const std::string_view Run = Offset > Data.size() ? std::string_view() : Data.substr(Offset, Size);
+    const std::string_view Run = Offset > Data.size() ? std::string_view() : TFieldCursor(Data, Offset).TakeUpTo(Size);
     if (Run.size() < Size)
         Out.Problem("section " + std::to_string(Number) + ": cut short, " + std::to_string(Size - Run.size()) + " bytes missing");
     return Run;
@@ -47,8 +48,8 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
     In.Skip(2); // the number of colours
     const bool Ham = (In.Word() & HamMode) != 0;
     const TPaletteWords Palette = ReadPalette(In);
-    // A section cut short is told as such (Section): what it lacks of the
-    // count holds no images, of the palette is black.
+    // A section cut short is told as such (Section): without its count it
+    // holds no images, and the colours it lacks are black.
     (void)In.TakeError();
     const unsigned Digits = NumberDigits(Offsets.size(), 3);
     for (std::size_t At = 0; At < Offsets.size(); ++At) {
