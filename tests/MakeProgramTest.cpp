@@ -225,6 +225,22 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"control byte", "A=1\x01", "1:4: a control byte (0x01) outside strings and comments"},
         TErrorCase{"string not closed", "Print \"abc", "1:7: a string without its closing quote"}));
 
+TEST_F(MakeCommand, AUtf8ListingIsReadWithU)
+{
+    const std::string Program = File(Line(Print + Text(0x0026, "caf\xE9")), "AMOS Basic v1.34") + "AmBs" + Word(0);
+    Write("cafe.amos", Program);
+    ASSERT_EQ(Run({"/u", "cafe.amos"}).ExitStatus, 0);
+    EXPECT_EQ(Read("cafe.txt"), "Print \"caf\xC3\xA9\"\r\n");
+    EXPECT_EQ(Run({"/m", "/u", "cafe.txt"}).ExitStatus, 0);
+    EXPECT_EQ(Read("cafe.amos"), Program);
+    // A character past what the Amiga's bytes hold.
+    Write("cafe.txt", "Cls\r\nPrint \"\xE2\x82\xAC\"\r\n");
+    const TRunResult Refused = Run({"/m", "/u", "cafe.txt"});
+    EXPECT_EQ(Refused.ExitStatus, 1);
+    EXPECT_EQ(Refused.Stderr, "lystrel: cafe.txt:2:8: no character of the Amiga's in UTF-8 (U+0000 to U+00FF)\n");
+    EXPECT_EQ(Read("cafe.amos"), Program);
+}
+
 TEST_F(MakeCommand, ControlBytesInsideStringsAndCommentsAreTheProgramsOwn)
 {
     Write("c.txt", std::string("Print \"a\x01\x7F\xFF\"\r\nRem \x02\x03", 20));
@@ -294,6 +310,13 @@ bool HasUnreadableBody(const fs::path& Program)
 TEST(MakeProgramCorpus, EveryProListingMakesAProgramWithTheSameListing)
 {
     ExpectRoundTrips("/p", [](const fs::path&, const std::string& Listing, const std::string&) {
+        return Listing.find("<Unreadable") != std::string::npos;
+    });
+}
+
+TEST(MakeProgramCorpus, EveryUtf8ProListingMakesAProgramWithTheSameListing)
+{
+    ExpectRoundTrips("/p /u", [](const fs::path&, const std::string& Listing, const std::string&) {
         return Listing.find("<Unreadable") != std::string::npos;
     });
 }

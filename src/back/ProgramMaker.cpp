@@ -1,9 +1,11 @@
 #include "ProgramMaker.h"
 
+#include "AmigaText.h"
 #include "LineReader.h"
 #include "LineRecords.h"
 #include "ProgramLayout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -26,8 +28,16 @@ void PutBigEndian(std::string& Out, uint32_t Value, int Bytes)
 
 } // namespace
 
-TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing)
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8)
 {
+    std::string Bytes;
+    if (std::size_t BadAt = 0; Utf8 && !ReadUtf8(Listing, Bytes, BadAt)) {
+        const std::size_t LineStart = Listing.rfind('\n', BadAt) == std::string_view::npos ? 0 : Listing.rfind('\n', BadAt) + 1;
+        throw TListingError(std::count(Listing.begin(), Listing.begin() + static_cast<std::ptrdiff_t>(BadAt), '\n') + 1, BadAt - LineStart + 1,
+                            "no character of the Amiga's in UTF-8 (U+0000 to U+00FF)");
+    }
+    if (Utf8)
+        Listing = Bytes;
     TMadeSource Made;
     // The records take about a third more than their lines.
     Made.Records.reserve(Listing.size() + Listing.size() / 2 + 16);

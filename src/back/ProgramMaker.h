@@ -14,10 +14,10 @@ struct TMadeSource {
     bool BuiltInOnly = true;
 };
 
-// The records of every line of Listing (LF or CR LF line ends). Throws
-// TListingError for a line that cannot be a record, and for a procedure
-// without its End Proc.
-TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing);
+// The records of every line of Listing (LF or CR LF line ends), in UTF-8
+// as /u writes it when Utf8 is set. Throws TListingError for a line that
+// cannot be a record, and for a procedure without its End Proc.
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8 = false);
 
 // The header of a new program: the built-in table's when it knows every keyword.
 std::string NewHeader(bool BuiltInOnly);

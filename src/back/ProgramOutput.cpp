@@ -83,10 +83,10 @@ std::string ProgramName(const std::string& ListingName)
     return WithExtension(ListingName, ".AMOS");
 }
 
-std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, std::string_view Listing,
+std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, std::string_view Listing, bool Utf8,
                             const std::string& Program, bool ToOutput, std::ostream& Output)
 {
-    const TMadeSource Source = MakeSource(Keywords, Listing);
+    const TMadeSource Source = MakeSource(Keywords, Listing, Utf8);
     if (!Program.empty() && SameFile(Program, ListingName))
         return "the program would overwrite its own listing";
     TReplaced Replaced;
