@@ -31,7 +31,7 @@ TTables* MakeTables(bool Pro)
     Handler->GenerateTokenTable();
     if (Pro)
         Handler->NameTokens(BuiltInProNames());
-    return new TTables{Handler, TKeywordIndex(*Handler)};
+    return new TTables{Handler, TKeywordIndex(*Handler, BuiltInProNames())};
 }
 
 // Whether Program lists by the tables: a program's header, and at least one line.

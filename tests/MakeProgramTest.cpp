@@ -42,7 +42,7 @@ std::string Records(const std::string& Listing, bool Pro = false)
     Handler.GenerateTokenTable();
     if (Pro)
         Handler.NameTokens(BuiltInProNames());
-    const TKeywordIndex Keywords(Handler);
+    const TKeywordIndex Keywords(Handler, BuiltInProNames());
     return MakeSource(Keywords, Listing).Records;
 }
 
@@ -69,7 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"longest of the operators", "If A>=1", Line(WithData(0x02BE, 2) + Variable("a") + Word(0xFF8E) + Decimal(1))},
         TReadingCase{"a keyword made of keywords", "Exit If A", Line(WithData(0x0290, 4) + Variable("a"))},
         TReadingCase{"a blank of the next keyword", "Cls : Print", Line(Word(0x0BAE) + Separator + Print)},
-        TReadingCase{"one text, several codes: the first", "Screen Copy 1", Line(Word(0x0986) + Decimal(1))},
+        TReadingCase{"one text, several codes: the first when none takes what follows", "Screen Copy 1", Line(Word(0x0986) + Decimal(1))},
+        TReadingCase{"one text, several codes: the one that takes what follows", "Ink 1,2",
+                     Line(Word(0x1050) + Decimal(1) + Word(0x005C) + Decimal(2))},
+        TReadingCase{"the parameters of To", "Screen Copy 1,2,3,4,5 To 6,7,8",
+                     Line(Word(0x09A8) + Decimal(1) + Word(0x005C) + Decimal(2) + Word(0x005C) + Decimal(3) + Word(0x005C) + Decimal(4)
+                          + Word(0x005C) + Decimal(5) + Word(0x0094) + Decimal(6) + Word(0x005C) + Decimal(7) + Word(0x005C) + Decimal(8))},
+        TReadingCase{"a function's parameters in its brackets", "A$=Fsel$(\"a\",\"b\",\"c\")",
+                     Line(Variable("a", 2) + Equals + Word(0x196C) + Word(0x0074) + Text(0x0026, "a") + Word(0x005C) + Text(0x0026, "b")
+                          + Word(0x005C) + Text(0x0026, "c") + Word(0x007C))},
         TReadingCase{"a name glued to the keyword after it", "Print NProc B",
                      Line(Print + Variable("n") + Word(0x0386) + Stored(0x0012, "b", 0x80))},
         TReadingCase{"a number glued to a keyword", "A=2Else",

@@ -54,7 +54,8 @@ std::size_t MatchedSize(std::string_view Text, std::string_view Line, std::size_
 
 } // namespace
 
-TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler) : Buckets(1 << 16), CapitalPairs(1 << 16)
+TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries)
+    : Buckets(1 << 16), CapitalPairs(1 << 16)
 {
     std::map<std::string, std::size_t> Known;
     for (const auto& [Token, Text] : Handler.ListedEntries()) {
@@ -66,7 +67,7 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler) : Buckets(1 << 16), Ca
             std::string Folded = Text;
             for (char& C : Folded)
                 C = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
-            Texts.push_back(TKeywordText{Text, Folded, {}, Token->SkipBytes});
+            Texts.push_back(TKeywordText{Text, Folded, {}, {}, Token->SkipBytes});
         }
         Texts[At->second].Keys.push_back(Token->ID);
     }
@@ -87,8 +88,16 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler) : Buckets(1 << 16), Ca
         for (const TTokenDefinition& Entry : Table)
             BuiltInKeys.push_back(Entry.ID);
     std::sort(BuiltInKeys.begin(), BuiltInKeys.end());
-    for (TKeywordText& Text : Texts)
+    std::map<int32_t, const std::string*> Takes;
+    for (const TLibraryNames& Library : Libraries)
+        for (const TLibraryToken& Token : Library.Tokens)
+            Takes.emplace(Library.Number * 65536 + Token.Offset, &Token.Parameters);
+    for (TKeywordText& Text : Texts) {
         Text.BuiltIn = BuiltIn(Text.Keys.front());
+        if (Text.Keys.size() > 1)
+            for (const int32_t Key : Text.Keys)
+                Text.Takes.push_back(Takes.count(Key) != 0 ? *Takes[Key] : std::string());
+    }
 }
 
 std::size_t TKeywordIndex::Bucket(unsigned char First, unsigned char Second)

@@ -15,6 +15,9 @@ struct TKeywordText {
     std::string Text;
     std::string Folded; // Text with its letters in small letters
     std::vector<int32_t> Keys;
+    // With several keys, what each takes as its library says (TLibraryToken),
+    // empty where no library says.
+    std::vector<std::string> Takes;
     uint8_t SkipBytes = 0;
     bool BuiltIn = false;
 };
@@ -23,8 +26,9 @@ class TKeywordIndex {
 public:
     static constexpr std::size_t PrefixBytes = 8;
 
-    // The index of what Handler's dictionary lists, as it stands.
-    explicit TKeywordIndex(const TAMOSHandler& Handler);
+    // The index of what Handler's dictionary lists, as it stands, with what
+    // the keys of one text take as Libraries say.
+    TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries);
 
     // The longest keyword standing at At of Line that takes fewer than Below
     // of its bytes, or null. Letters match in any case, but a keyword typed

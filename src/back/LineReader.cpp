@@ -14,6 +14,10 @@ namespace {
 constexpr int32_t SeparatorCode = 0x0054; // " : "
 constexpr int32_t CommaCode = 0x005C;
 constexpr int32_t OpenBracketCode = 0x0084;
+constexpr int32_t CloseBracketCode = 0x008C;
+constexpr int32_t OpenRoundCode = 0x0074;
+constexpr int32_t CloseRoundCode = 0x007C;
+constexpr int32_t ToCode = 0x0094;
 constexpr int32_t ThenCode = 0x02C6;
 constexpr int32_t ElseCode = 0x02D0;
 constexpr int32_t ProcCode = 0x0386;
@@ -110,6 +114,7 @@ TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::str
     if (Indent > MostIndent)
         Fail(MostIndent + 1, "indented deeper than a line record holds (254 blanks)");
     ReadPieces(Indent);
+    ChooseKeys();
     SetNameKinds();
     WriteRecord(Indent, Source);
     TLineFacts Facts;
@@ -181,6 +186,7 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
         return Line.size();
     }
     TPiece& Piece = Pieces.emplace_back(PieceKeyword, Key, At);
+    Piece.Keyword = Keyword;
     Piece.SkipBytes = Keyword->SkipBytes;
     Piece.BuiltIn = Keyword->BuiltIn;
     return At + Size;
@@ -348,6 +354,62 @@ bool TLineReader::CanBegin(std::size_t At) const
     std::size_t Size = 0;
     return C == '"' || C == '\'' || IsNameByte(static_cast<unsigned char>(C)) || ConstantAt(At) || MarkerAt(At)
         || KeywordAt(At, Size) != nullptr;
+}
+
+void TLineReader::ChooseKeys()
+{
+    for (std::size_t Index = 0; Index < Pieces.size(); ++Index) {
+        TPiece& Piece = Pieces[Index];
+        if (Piece.Keyword == nullptr || Piece.Keyword->Takes.empty())
+            continue;
+        const TKeywordText& Keyword = *Piece.Keyword;
+        for (std::size_t Key = 0; Key < Keyword.Keys.size(); ++Key) {
+            if (Keyword.Takes[Key].empty() || !TakesAsListed(Index, Keyword.Takes[Key]))
+                continue;
+            Piece.Code = Keyword.Keys[Key];
+            Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
+            Piece.BuiltIn = Keywords.BuiltIn(Piece.Code);
+            break;
+        }
+    }
+}
+
+bool TLineReader::TakesAsListed(std::size_t Index, std::string_view Takes) const
+{
+    // What a library says: any parameter at all, and the separators between them.
+    std::string Separators;
+    for (const char C : Takes.substr(1))
+        if (C == ',' || C == 't')
+            Separators += C;
+    const bool TakesSome = Takes.size() > 1;
+    // What stands behind the keyword: an instruction's up to the statement's
+    // end, a function's inside the brackets right behind it.
+    const bool Function = Takes[0] != 'I';
+    std::size_t At = Index + 1;
+    if (Function) {
+        if (At == Pieces.size() || Pieces[At].Kind != PieceKeyword || Pieces[At].Code != OpenRoundCode)
+            return !TakesSome;
+        ++At;
+    }
+    std::string Listed;
+    bool Some = false;
+    int Depth = 0;
+    for (; At < Pieces.size(); ++At) {
+        const TPiece& Piece = Pieces[At];
+        const int32_t Code = Piece.Kind == PieceKeyword ? Piece.Code : -1;
+        if (Piece.Kind == PieceText && (Piece.Code == RemCode || Piece.Code == ApostropheCode))
+            break;
+        if (Depth == 0 && (Function ? Code == CloseRoundCode : StartsStatement(Code)))
+            break;
+        if (Code == OpenRoundCode || Code == OpenBracketCode)
+            ++Depth;
+        else if (Code == CloseRoundCode || Code == CloseBracketCode)
+            --Depth;
+        if (Depth == 0 && (Code == CommaCode || Code == ToCode))
+            Listed += Code == CommaCode ? ',' : 't';
+        Some = true;
+    }
+    return Some == TakesSome && Listed == Separators;
 }
 
 void TLineReader::SetNameKinds()

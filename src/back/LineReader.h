@@ -46,6 +46,7 @@ private:
         uint32_t Value = 0;
         std::string_view Text; // a name's, a string's or a comment's bytes
         unsigned char Flags = 0; // a name's
+        const TKeywordText* Keyword = nullptr; // a keyword's text, when read from one
         uint8_t SkipBytes = 0;   // a keyword's inline data
         bool BuiltIn = true;     // a keyword the built-in table knows
         bool StatementStart = false;
@@ -67,6 +68,9 @@ private:
     bool BlankLedKeywordAt(std::size_t At) const;
     // Each name's code and flags, from the pieces around it.
     void SetNameKinds();
+    // Of a text's several keys, the one that takes what the keyword at Index has behind it.
+    void ChooseKeys();
+    bool TakesAsListed(std::size_t Index, std::string_view Takes) const;
     void WriteRecord(std::size_t Indent, std::string& Source) const;
     // The longest keyword at At taking fewer than Below bytes, or null.
     const TKeywordText* KeywordAt(std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const
