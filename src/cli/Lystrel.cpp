@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -166,6 +167,8 @@ std::vector<std::string> TreePatterns(bool WithBanks)
 struct TInput {
     std::string Name;
     std::string Problem;
+    // Found by the walk of a folder tree: the system's own name, used as it is.
+    bool Found = false;
 };
 
 // How the run treats its inputs, set from the switches once.
@@ -200,8 +203,12 @@ void AddInputs(const TRun& Run, const std::string& Name, std::vector<TInput>& In
 {
     bool IsFolder = false;
     if (Run.Tree && InputProblem(Name, IsFolder) == 0 && IsFolder) {
-        for (std::string& Found : FindFilesInTree(Name, TreePatterns(Run.Banks)))
-            Inputs.push_back(TInput{std::move(Found), std::string()});
+        // The banks folders hold what earlier runs wrote, not inputs.
+        TTreeFiles Tree = FindFilesInTree(Name, TreePatterns(Run.Banks), {"*" + BanksFolderEnd});
+        for (const auto& [Folder, Error] : Tree.Unread)
+            Inputs.push_back(TInput{std::string(), Folder + ": " + SystemReason(Error)});
+        for (std::string& Found : Tree.Names)
+            Inputs.push_back(TInput{std::move(Found), std::string(), true});
         return;
     }
     if (!HasWildcard(Name)) {
@@ -255,7 +262,7 @@ void ShowHead(TRun& Run, const std::string& InputName)
 
 TBankOptions BankOptions(const TRun& Run)
 {
-    return TBankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
+    return TBankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose, Run.ScreenOnly};
 }
 
 const char* const WouldOverwrite = "its listing would overwrite it";
@@ -360,6 +367,24 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     return false;
 }
 
+// ConvertInput. Under Lystrel's own rules a run over many inputs (several,
+// or a folder tree) tells and counts an input's error and goes on to the
+// next; any other run ends at it.
+bool ConvertCaught(TRun& Run, const TInput& Input)
+{
+    std::optional<TNamesAsFound> AsFound;
+    if (Input.Found)
+        AsFound.emplace();
+    if (!Run.OwnRules || !(Run.Tree || Run.Several))
+        return ConvertInput(Run, Input.Name);
+    try {
+        return ConvertInput(Run, Input.Name);
+    } catch (const TRunError& Error) {
+        Run.Problems << "lystrel: " << Error.what() << '\n';
+        return false;
+    }
+}
+
 // The options of every listing, as the switches set them.
 TListingOptions ListingOptions(const std::vector<std::string>& Arguments)
 {
@@ -420,7 +445,7 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
 int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
 {
     for (const TInput& Input : Inputs) {
-        const bool Done = Input.Problem.empty() && ConvertInput(Run, Input.Name);
+        const bool Done = Input.Problem.empty() && ConvertCaught(Run, Input);
         if (!Input.Problem.empty() && Run.OwnRules)
             Run.Problems << "lystrel: " << Input.Problem << '\n';
         ++(Done ? Run.Converted : Run.Failed);

@@ -22,6 +22,11 @@ inline std::string_view Trimmed(std::string_view Text)
     return Text;
 }
 
+// Text from a file for a line of a message or an index: each control byte
+// (below 32, and 127) as \xNN, so that none can end the line or move the
+// cursor of the terminal that shows it.
+std::string ControlsEscaped(std::string_view Text);
+
 // Hands Write the Bytes in UTF-8, run by run: a byte below 0x80 stays as it
 // is, and each one from 0x80 up becomes the two bytes of the ISO-8859-1
 // character it stands for, as the Amiga shows it.
