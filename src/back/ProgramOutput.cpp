@@ -95,7 +95,7 @@ std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& Li
             return Problem;
     }
     std::string Banks;
-    if (Program.empty() || !FolderBanks(BanksFolderName(ListingName), Banks))
+    if (Program.empty() || !FolderBanks(BanksFolderName(ListingName, false), Banks))
         Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : BankList({});
     const std::string Head = ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source);
     const std::string_view Parts[] = {Head, Source.Records, Banks};
