@@ -179,6 +179,28 @@ TEST_F(MakeCommand, BanksComeFromTheFolderOrTheReplacedProgram)
     EXPECT_EQ(Made.substr(Made.size() - (Original.size() - BanksAt)), Original.substr(BanksAt));
 }
 
+TEST_F(MakeCommand, AMaskMakesEachProgramBesideItsListingInTheCaseItHas)
+{
+    Write("one.txt", "Print 1\r\n");
+    Write("two.txt", "Print 2\r\n");
+    Write("two.Amos", File(Line(Print)));
+    const TRunResult Result = Run({"/m", "*.txt"});
+    EXPECT_EQ(Result.ExitStatus, 0);
+    EXPECT_EQ(Result.Stderr, "");
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"one.AMOS", "one.txt", "two.Amos", "two.txt"}));
+    EXPECT_EQ(Read("two.Amos"), File(Line(Print + Decimal(2)), "AMOS Basic v1.34") + "AmBs" + Word(0));
+}
+
+TEST_F(MakeCommand, AFileBesideThatIsNoProgramIsNotReplaced)
+{
+    Write("notes.txt", "Print 1\r\n");
+    Write("notes.amos", "my own notes");
+    const TRunResult Result = Run({"/m", "notes.txt"});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_EQ(Result.Stderr, "lystrel: notes.txt: notes.amos is not an AMOS program: not replaced\n");
+    EXPECT_EQ(Read("notes.amos"), "my own notes");
+}
+
 #ifndef _WIN32
 TEST_F(MakeCommand, StandardInputGoesToStandardOutput)
 {
