@@ -5,9 +5,12 @@
 #include "BankOutput.h"
 #include "CLParser.h"
 #include "FileUtils.h"
+#include "KeywordIndex.h"
+#include "LineReader.h"
 #include "ListingSinks.h"
 #include "NamingSources.h"
 #include "Platform.h"
+#include "ProgramOutput.h"
 #include "RunError.h"
 
 #include <algorithm>
@@ -42,6 +45,7 @@ const char* const OwnSwitchLines[] = {
     " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
     " /x ......... Also write the program's banks into a folder beside its listing",
     " /a ......... Convert every .AMOS program in the named folders and all folders below",
+    " /m ......... Make each listing named into its program again (NAME.txt -> NAME.AMOS)",
     " /g ......... git's textconv filter: /o /u /p, and a note for a file that is no program",
     " -- ......... Every word after it is an input name",
     " - .......... With /o, read the program from standard input",
@@ -49,7 +53,7 @@ const char* const OwnSwitchLines[] = {
 
 const char* const HelpLines[] = {
     "",
-    "With /o, /p, /u, /x, /a, /g or --, every name given is converted in turn, each",
+    "With /o, /p, /u, /x, /a, /g, /m or --, every name given is converted in turn, each",
     "mask (* and ?) expanded without regard to case, and every input that cannot",
     "be converted is named on standard error.",
     "",
@@ -183,6 +187,8 @@ struct TRun {
     bool OwnRules = false;
     bool Tree = false;
     bool Banks = false;
+    // With /m, the keywords the listings are read back by.
+    const TKeywordIndex* Making = nullptr;
     // git's form (/g): what is no program gets a note in its listing's place.
     bool GitNotes = false;
     bool Several = false;
@@ -311,6 +317,26 @@ std::string ConvertOwnInput(TRun& Run, const std::string& Input)
     return std::string();
 }
 
+// Makes the program of one listing (/m), beside it or onto Listing (/o);
+// false when it could not be, and why is told on Problems.
+bool MakeOwnProgram(TRun& Run, const std::string& Input)
+{
+    TFileBytes Bytes;
+    std::string Problem = ReadOwnInput(Run, Input, Bytes);
+    if (Problem.empty()) {
+        try {
+            const std::string Program = Input == StandardInputName ? std::string() : ProgramName(Input);
+            Problem = MakeProgramFile(*Run.Making, Input, Bytes.Bytes, Run.Utf8, Program, Run.ListingOnly, Run.Listing);
+        } catch (const TListingError& Error) {
+            Run.Problems << "lystrel: " << Input << ':' << Error.Line << ':' << Error.Column << ": " << Error.what() << '\n';
+            return false;
+        }
+    }
+    if (!Problem.empty())
+        Run.Problems << "lystrel: " << Input << ": " << Problem << '\n';
+    return Problem.empty();
+}
+
 // Converts one input as the switches say; false when it failed. Under
 // Lystrel's own rules why it failed is told on Problems, else ReadFile has
 // told it.
@@ -325,6 +351,8 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     // Under /o the head of each listing names its input already.
     if (Run.Several && !Run.ListingOnly)
         Run.Messages << "Processing: " << Input << '\n';
+    if (Run.Making != nullptr)
+        return MakeOwnProgram(Run, Input);
     if (Run.OwnRules) {
         const std::string Problem = ConvertOwnInput(Run, Input);
         if (!Problem.empty())
@@ -522,6 +550,9 @@ int RunRefusing(const std::string& CommandLine, std::ostream& Out, std::ostream&
 
     TRun Run{Handler, Out, Messages, Err};
     SetUpRun(Run, Arguments, Own.has_value());
+    std::optional<TKeywordIndex> Keywords;
+    if (SwitchPresent(Arguments, 'm'))
+        Run.Making = &Keywords.emplace(Handler, BuiltInProNames());
     if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";
         return 1;

@@ -46,5 +46,29 @@ void WriteUtf8(std::string_view Bytes, TWrite&& Write)
     Write(Bytes.data() + Run, Bytes.size() - Run);
 }
 
+// WriteUtf8 undone: Text's UTF-8 back into the bytes it stands for, each
+// two-byte character up to U+00FF into its one byte. False when Text holds
+// anything else, BadAt then where it begins.
+inline bool ReadUtf8(std::string_view Text, std::string& Bytes, std::size_t& BadAt)
+{
+    Bytes.clear();
+    Bytes.reserve(Text.size());
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+        const unsigned char Byte = static_cast<unsigned char>(Text[At]);
+        if (Byte < 0x80) {
+            Bytes += static_cast<char>(Byte);
+            continue;
+        }
+        const unsigned char Next = At + 1 < Text.size() ? static_cast<unsigned char>(Text[At + 1]) : 0;
+        if ((Byte != 0xC2 && Byte != 0xC3) || (Next & 0xC0) != 0x80) {
+            BadAt = At;
+            return false;
+        }
+        Bytes += static_cast<char>((Byte & 0x03) << 6 | (Next & 0x3F));
+        ++At;
+    }
+    return true;
+}
+
 // Text on Screen in UTF-8.
 void ShowUtf8(std::ostream& Screen, std::string_view Text);
