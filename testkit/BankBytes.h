@@ -79,6 +79,34 @@ inline std::string PackedPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHe
     return PackedPictureBytes(Width, Lumps, LumpHeight, Planes, Stream, Points, Rle);
 }
 
+// One instrument of a music bank: its entry's words and its sound. A loop
+// starts LoopFrom bytes into the sound; with Looped 2 (no loop) LoopFrom is
+// not used.
+struct TInstrumentBytes {
+    uint16_t PlayedFirst = 0, Looped = 2, Length = 0;
+    uint32_t LoopFrom = 0;
+    std::string Name, Sound;
+};
+
+// The data of a Music bank: its header, the instrument table, the 4 zero
+// bytes an instrument without a loop points at, the sounds one after
+// another, and no songs or patterns.
+inline std::string MusicBankData(const std::vector<TInstrumentBytes>& Instruments)
+{
+    const std::size_t NoLoop = 2 + 32 * Instruments.size();
+    std::string Table = Word(static_cast<uint16_t>(Instruments.size())), Sounds;
+    for (const TInstrumentBytes& Instrument : Instruments) {
+        const std::size_t SoundAt = NoLoop + 4 + Sounds.size();
+        std::string Name = Instrument.Name;
+        Name.resize(16, '\0');
+        Table += Long(static_cast<int32_t>(SoundAt)) + Long(static_cast<int32_t>(Instrument.Looped == 2 ? NoLoop : SoundAt + Instrument.LoopFrom)) +
+                 Word(Instrument.PlayedFirst) + Word(Instrument.Looped) + Word(64) + Word(Instrument.Length) + Name;
+        Sounds += Instrument.Sound;
+    }
+    const std::string Header = Long(0x10) + Long(static_cast<int32_t>(0x10 + Table.size() + 4 + Sounds.size())) + Long(0) + Long(0);
+    return Header + Table + Long(0) + Sounds;
+}
+
 // The data of a Pac.Pic. bank: the screen header, then the picture.
 inline std::string PictureBankData(uint16_t Mode, uint16_t Planes, const std::vector<uint16_t>& Colours, const std::string& Picture)
 {

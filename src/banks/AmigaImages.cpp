@@ -122,11 +122,26 @@ std::string ChunkyPixels(const TPlanarImage& Image)
     return Pixels;
 }
 
-std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear)
+TPixelAspect ModeAspect(uint32_t Mode)
+{
+    TPixelAspect Aspect;
+    Aspect.Tall = (Mode & HiresMode) && !(Mode & LaceMode) ? 2 : 1;
+    Aspect.Wide = (Mode & LaceMode) && !(Mode & HiresMode) ? 2 : 1;
+    return Aspect;
+}
+
+std::string AspectText(TPixelAspect Aspect)
+{
+    if (Aspect.Square())
+        return "";
+    return ", pixels " + std::to_string(Aspect.Wide) + ":" + std::to_string(Aspect.Tall) + " (width:height)";
+}
+
+std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect)
 {
     const uint32_t Width = Image.BytesPerRow * 8;
     const std::string Numbers = ChunkyPixels(Image);
     if (ScreenColours(Ham, Image.Depth) == TScreenColours::HoldAndModify)
-        return EncodePng(Width, Image.Height, HamPixels(Numbers, Width, Image.Depth, Palette), "", false);
-    return EncodePng(Width, Image.Height, Numbers, PngPalette(Palette, Image.Depth), Colour0Clear);
+        return EncodePng(Width, Image.Height, HamPixels(Numbers, Width, Image.Depth, Palette), "", false, Aspect);
+    return EncodePng(Width, Image.Height, Numbers, PngPalette(Palette, Image.Depth), Colour0Clear, Aspect);
 }

@@ -2,6 +2,7 @@
 // Amiga bitmaps as the screen shows them: planar images to colour numbers,
 // the 12-bit palette to RGB, extra half-brite and hold-and-modify.
 #include "FieldCursor.h"
+#include "PngWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,13 @@ using TPaletteWords = std::vector<uint16_t>;
 // A screen's mode word: its hold-and-modify and high-resolution bits.
 constexpr uint32_t HamMode = 0x0800;
 constexpr uint32_t HiresMode = 0x8000;
+constexpr uint32_t LaceMode = 0x0004;
+
+// The shape of a pixel on a screen of Mode: half as wide in high
+// resolution, half as tall interlaced.
+TPixelAspect ModeAspect(uint32_t Mode);
+// ", pixels 1:2 (width:height)" for the index; nothing for square pixels.
+std::string AspectText(TPixelAspect Aspect);
 
 // The banks store 32 colours.
 constexpr unsigned StoredColours = 32;
@@ -52,4 +60,4 @@ std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth);
 // The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth:
 // hold-and-modify in RGB where ScreenColours says so; otherwise indexed
 // with PngPalette's colours, keeping the colour numbers.
-std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear);
+std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect = {});

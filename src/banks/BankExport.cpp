@@ -10,8 +10,10 @@
 
 namespace {
 
-// index.txt: a line a bank, each item of it indented below, lines ended as the listing's are.
-const char* const IndexHead = "Banks: number, kind, size in bytes, flags (- for none): the files written\r\n";
+// index.txt: a line a bank, in the order of their numbers, each item of it
+// indented below, every file named from the banks folder.
+const char* const IndexHead = "Banks: number, kind, size in bytes, flags (the bank's flags word, - for sprites and icons, "
+                              "which have none): the files written";
 
 // What a bank is called in its files' names.
 std::string KindName(const TBank& Bank)
@@ -56,8 +58,8 @@ std::string IndexLine(const TBank& Bank, const TBankOutput& Out)
     return Line;
 }
 
-// Adds the bank's files and index lines; gives its own line.
-std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
+// Adds the bank's files; gives its index line, and in Lines that line and those below it.
+std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Lines)
 {
     if (Bank.Missing > 0)
         Out.Problem(std::string("cut short, ") + (Bank.MissingExact ? "" : "at least ") + std::to_string(Bank.Missing) + " bytes missing");
@@ -67,9 +69,9 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
     if (Out.Budget.Over > 0)
         Out.Problem(std::to_string(Out.Budget.Over) + " items past what the bank's size allows to decode, not written");
     const std::string Line = IndexLine(Bank, Out);
-    Index += Line + "\r\n";
+    Lines = Line + TextLineEnd;
     for (const std::string& Detail : Out.Details)
-        Index += Detail + "\r\n";
+        Lines += Detail + TextLineEnd;
     return Line;
 }
 
@@ -81,7 +83,12 @@ TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& 
     const std::vector<TBank> Banks = ReadBanks(FileBytes, Report.Messages);
     if (Banks.empty())
         return Report;
-    std::string Index = IndexHead;
+    // Each bank's number, its own line and all its lines.
+    struct TIndexed {
+        unsigned Number;
+        std::string Line, Lines;
+    };
+    std::vector<TIndexed> Indexed;
     TPrefixes Prefixes;
     for (const TBank& Bank : Banks) {
         TBankOutput Out;
@@ -90,10 +97,27 @@ TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& 
         Out.Sink = &Sink;
         Out.Messages = &Report.Messages;
         Out.Budget.Left = BudgetBase + BudgetPerByte * Bank.Bytes.size();
-        Report.Banks.push_back(ExportBank(Bank, Out, Index));
+        TIndexed Entry{Bank.Number, {}, {}};
+        Entry.Line = ExportBank(Bank, Out, Entry.Lines);
+        Indexed.push_back(std::move(Entry));
     }
-    Sink(TBankFile{"index.txt", std::move(Index)});
+    std::stable_sort(Indexed.begin(), Indexed.end(), [](const TIndexed& A, const TIndexed& B) { return A.Number < B.Number; });
+    std::string Index = std::string(IndexHead) + TextLineEnd;
+    for (const TIndexed& Entry : Indexed) {
+        Report.Banks.push_back(Entry.Line);
+        Index += Entry.Lines;
+    }
+    Sink(TBankFile{IndexName, std::move(Index)});
     return Report;
+}
+
+void AddNotWritten(std::string& Index, const std::vector<std::string>& Names)
+{
+    if (Names.empty())
+        return;
+    Index += std::string("Not written by this export, left as they were:") + TextLineEnd;
+    for (const std::string& Name : Names)
+        Index += "  " + Name + TextLineEnd;
 }
 
 TBankExport CollectBanks(std::string_view FileBytes, bool Utf8)

@@ -35,6 +35,13 @@ struct TBankReport {
 // read outside it.
 TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink);
 
+// The index's name in the banks folder.
+inline const std::string IndexName = "index.txt";
+
+// Adds to Index the files of its folder that the export did not write, under
+// a heading of their own; nothing when there are none.
+void AddNotWritten(std::string& Index, const std::vector<std::string>& Names);
+
 struct TBankExport : TBankReport {
     // Every file, in the order the sink would take them.
     std::vector<TBankFile> Files;

@@ -60,7 +60,8 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
             Pixels += uint64_t(Image.Width) * 16 * Image.Height;
             Depth = std::max(Depth, Image.Depth);
         }
-    if (Shown.empty())
+    // One image needs no second copy.
+    if (Shown.size() < 2)
         return;
     const TSheet Sheet = LayOut(Shown);
     // Rows under one tall image can leave most of a sheet empty: a sheet
@@ -85,7 +86,7 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
 // The image's PNG, or why there is none.
 void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWords& Palette, bool Sprites, TBankOutput& Out)
 {
-    std::string Detail = "  " + Name + " " + ImageSize(Image.Width * 16, Image.Height, Image.Depth);
+    std::string Detail = "  " + Out.Prefix + "/" + Name + " " + ImageSize(Image.Width * 16, Image.Height, Image.Depth);
     if (Sprites)
         Detail += ", hot spot " + std::to_string(Image.HotX) + "," + std::to_string(Image.HotY);
     if (!Image.Whole)
@@ -157,7 +158,8 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
     const bool Ham = (Mode & HamMode) != 0;
     const TPlanarImage Image = Picture.Image();
     std::string Detail = "  " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + ", " +
-                         ((Mode & HiresMode) ? "high" : "low") + " resolution";
+                         ((Mode & HiresMode) ? "high" : "low") + " resolution" + ((Mode & LaceMode) ? ", interlaced" : "") +
+                         AspectText(ModeAspect(Mode));
     const TScreenColours Colours = ScreenColours(Ham, Image.Depth);
     if (Colours == TScreenColours::HoldAndModify)
         Detail += ", hold-and-modify (RGB)";
@@ -168,6 +170,6 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
         Out.Problem("picture with no pixels, only the bank written");
         return;
     }
-    Out.Add(Out.Prefix + ".png", ImagePng(Image, Palette, Ham, false));
+    Out.Add(Out.Prefix + ".png", ImagePng(Image, Palette, Ham, false, ModeAspect(Mode)));
     Out.Written.push_back(Out.Prefix + ".png");
 }

@@ -143,22 +143,22 @@ void TAMOSHandler::BuildCodeTable(TTextForm Form)
     if (Form == TTextForm::Editor)
         EditorTexts = EditorTextsOfTokens();
     TableForm = Form;
-    const auto TextOf = [this, Form](std::size_t Index) { return Form == TTextForm::Editor ? EditorTexts[Index] : ListedText(Tokens[Index]); };
-    // Each core code's winning entry, with the text it lists the code by;
-    // room for every text up front, so that the pointers into it stay put.
-    std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
+    // Each core code's winning entry, with the text it lists the code by (in
+    // the editor's text, the editor's); room for every text up front, so that
+    // the pointers into it stay put.
+    std::vector<std::pair<const TAMOSToken*, std::string>> Listed = ListedEntries();
+    Listed.erase(std::remove_if(Listed.begin(), Listed.end(), [](const auto& Entry) { return Entry.first->ID < 0 || Entry.first->ID >= CoreCodeCount; }),
+                 Listed.end());
+    if (Form == TTextForm::Editor)
+        for (auto& [Token, Text] : Listed)
+            Text = EditorTexts[static_cast<std::size_t>(Token - Tokens.data())];
     std::size_t Room = ShortCopy;
     std::size_t LongestText = 0;
-    for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
-        const TAMOSToken& Token = Tokens[Index];
+    for (const TAMOSToken& Token : Tokens)
         LongestText = std::max(LongestText, Token.Text.size());
-        const bool WinsCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
-            && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
-        if (!WinsCoreCode)
-            continue;
-        const std::string& Text = Listed.emplace_back(&Token, TextOf(Index)).second;
-        Room += Text.size();
-        LongestText = std::max(LongestText, Text.size());
+    for (const auto& Entry : Listed) {
+        Room += Entry.second.size();
+        LongestText = std::max(LongestText, Entry.second.size());
     }
     LineRoom = ::LineRoom(LongestText);
     MostBytesPerWord = MostBytesPerWordOf(Tokens);
@@ -187,6 +187,15 @@ void TAMOSHandler::BuildCodeTable(TTextForm Form)
     }
 }
 
+std::vector<std::pair<const TAMOSToken*, std::string>> TAMOSHandler::ListedEntries() const
+{
+    std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
+    for (const TAMOSToken& Token : Tokens)
+        if (FindToken(Token.ID) == &Token)
+            Listed.emplace_back(&Token, Token.ID >= 0 && Token.ID < CoreCodeCount ? ListedText(Token) : Token.Text);
+    return Listed;
+}
+
 const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
 {
     int32_t Index = 0;
@@ -203,7 +212,7 @@ void TAMOSHandler::NameTokens(const std::vector<TLibraryNames>& Libraries)
     AddTokens(NamingTokens, InlineDataNames);
     for (const TLibraryNames& Library : Libraries)
         for (const TLibraryToken& Token : Library.Tokens)
-            AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames, Token.Instruction);
+            AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames, IsInstruction(Token.Parameters));
 }
 
 void TAMOSHandler::GenerateTokenTable()
@@ -340,7 +349,7 @@ char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const 
         return Out;
     }
     char Digits[8];
-    Out = Append(Out, "<Unknown Token ", 15);
+    Out = Append(Out, UnknownTokenMarker);
     Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Code), 4));
     Out = Append(Out, '>');
     LearnCodeText(Code, std::string_view(Start, static_cast<std::size_t>(Out - Start)), true);

@@ -13,9 +13,10 @@
 struct TLibraryToken {
     uint16_t Offset = 0;
     std::string Text;
-    // An instruction, with parameters or without: the editor's text keeps a
-    // blank behind every one.
-    bool Instruction = false;
+    // What it takes, as the library stores it: its kind ("I" an
+    // instruction, else the kind of a function's result), then each
+    // parameter's kind, apart by "," or "t" (To).
+    std::string Parameters;
 };
 
 // The tokens of one library. Number is the extension's slot, 0 for the
@@ -29,6 +30,10 @@ struct TLibraryNames {
 // A keyword's stored name (lower case) as the editor writes it: a capital at
 // its start and after each blank, "!" dropped. ASCII letters alone change.
 std::string WrittenName(std::string_view StoredName);
+
+// Whether a token's parameters, as its library stores them, are an
+// instruction's: the editor's text keeps a blank behind every one.
+bool IsInstruction(std::string_view Parameters);
 
 // A token table (/t=): a file holding the core's stored names, as AMOS's
 // interpreter or its core library does, where the codes are byte distances

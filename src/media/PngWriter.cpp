@@ -36,7 +36,8 @@ std::string FilteredRows(uint32_t Height, std::string_view Pixels)
 
 } // namespace
 
-std::string EncodePng(uint32_t Width, uint32_t Height, std::string_view Pixels, std::string_view Palette, bool Colour0Clear)
+std::string EncodePng(uint32_t Width, uint32_t Height, std::string_view Pixels, std::string_view Palette, bool Colour0Clear,
+                      TPixelAspect Aspect)
 {
     std::string Png("\x89PNG\r\n\x1a\n", 8);
     std::string Header;
@@ -45,6 +46,14 @@ std::string EncodePng(uint32_t Width, uint32_t Height, std::string_view Pixels, 
     const char Rest[5] = {8, char(Palette.empty() ? 2 : 3), 0, 0, 0};
     Header.append(Rest, 5);
     PutChunk(Png, "IHDR", Header);
+    if (!Aspect.Square()) {
+        // Pixels per unit across and down, the unit unknown (0): a wide pixel makes fewer across.
+        std::string Physical;
+        PutLong(Physical, Aspect.Tall);
+        PutLong(Physical, Aspect.Wide);
+        Physical += '\0';
+        PutChunk(Png, "pHYs", Physical);
+    }
     if (!Palette.empty())
         PutChunk(Png, "PLTE", Palette);
     if (!Palette.empty() && Colour0Clear)

@@ -8,7 +8,7 @@
 struct TProToken {
     uint16_t Offset;
     const char* Text;
-    bool Instruction;
+    const char* Parameters;
 };
 
 struct TProLibrary {

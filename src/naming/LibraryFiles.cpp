@@ -74,11 +74,6 @@ std::string ListedText(std::string_view StoredName, std::string_view Parameters)
     return Text;
 }
 
-bool IsInstruction(std::string_view Parameters)
-{
-    return !Parameters.empty() && Parameters[0] == 'I';
-}
-
 std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes, std::vector<uint16_t>* TooLong)
 {
     std::vector<TLibraryToken> Tokens;
@@ -122,7 +117,7 @@ std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes, std::vector
             if (TooLong != nullptr)
                 TooLong->push_back(static_cast<uint16_t>(Entry - First));
         } else if (!Text.empty())
-            Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text), IsInstruction(Takes)});
+            Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text), std::string(Takes)});
         Entry = Pos + 1;
         Entry += (Entry - First) & 1;
     }

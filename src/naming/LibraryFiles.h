@@ -13,8 +13,6 @@
 // The text a token is listed by: its written name and a blank behind an
 // instruction that takes parameters. Empty for a name no program can hold.
 std::string ListedText(std::string_view StoredName, std::string_view Parameters);
-// Whether a stored name's parameters are an instruction's.
-bool IsInstruction(std::string_view Parameters);
 
 // The tokens of the library file Bytes (an Amiga hunk file): every entry of
 // its token table, a further form of a keyword (a stored name left empty)
