@@ -132,6 +132,18 @@ TEST_F(EditorSwitch, ListingOnlyAndUtf8GiveTheSameText)
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos"}));
 }
 
+TEST_F(EditorSwitch, WorksWithFolderTreesAndBreakOnError)
+{
+    fs::create_directories(Dir / "tree" / "sub");
+    // The listing ends with the line that holds the unknown token.
+    WriteBytes(Dir / "tree" / "sub" / "game.amos", File(Line(Print) + Line(Word(0x0BAD)) + Line(EndIf)));
+    const TRunResult Result = Run({"/e", "/a", "/b", "tree"});
+    EXPECT_EQ(Result.ExitStatus, 0);
+    EXPECT_NE(Result.Stdout.find("Error at file position $"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Dir / "tree" / "sub" / "game.Asc"), "Print \n<Unknown Token 0BAD>\n");
+    EXPECT_FALSE(fs::exists(Dir / "tree" / "sub" / "game.txt"));
+}
+
 TEST_F(EditorSwitch, IsRefusedWithTheSwitchesThatChangeTheText)
 {
     WriteBytes(Dir / "game.amos", Program);
