@@ -295,10 +295,9 @@ TEST_F(UnixCommand, FolderTreeIsConvertedWholeInNameOrder)
     EXPECT_EQ(Read("games/a/B.txt"), Listing({"Print 3"}));
     EXPECT_FALSE(fs::exists(Dir / "games/sprites.txt"));
     // With /o the same programs are shown, and nothing more is written.
-    // The folder keeps the spelling it was given.
-    const std::string Given = "games/a" + Sep;
+    // The folder is shown with the system's separators, as the names found below it are.
     const TRunResult Shown = Run({"/o", "/a", "games/a"});
-    EXPECT_EQ(Shown.Stdout, "==> " + Given + "B.Amos <==\n" + PrintLine(3) + "\n==> " + Given + "deep" + Sep + "c.amos <==\n"
+    EXPECT_EQ(Shown.Stdout, "==> " + A + "B.Amos <==\n" + PrintLine(3) + "\n==> " + A + "deep" + Sep + "c.amos <==\n"
                                 + PrintLine(2));
     EXPECT_EQ(Shown.Stderr, "2 converted, 0 failed\n");
 #ifndef _WIN32
