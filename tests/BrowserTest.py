@@ -272,10 +272,15 @@ class RunTest(unittest.TestCase):
         self.assertIn('banks.banks/5-samples/01-ping.wav', written)
         loose = {name.split('/')[-1]: data for name, data in written.items() if name.endswith('.abk')}
         self.assertEqual(len(loose), 3)
+        # The way back, the banks folder's bank files becoming the program's banks.
+        back = dict({'banks.txt': written['banks.txt']}, **{'banks.banks/' + name: data for name, data in loose.items()})
         self.assertSameRuns([
             (['/x', 'banks.amos'], {'banks.amos': example}),
             (['/x', '/v', '/o', 'banks.amos'], {'banks.amos': example}),
             (['/x', '*.abk'], loose),
+            (['/m', 'banks.txt'], back),
+            (['/m', 'banks.txt'], {'banks.txt': written['banks.txt']}),
+            (['/m', 'bad.txt'], {'bad.txt': b'Procedure NEVER_ENDS\r\n'}),
         ])
 
     def corpus(self):
@@ -301,9 +306,9 @@ class RunTest(unittest.TestCase):
         self.assertSameRuns([(['/l', mask], programs), (['/r', '/t=' + TABLE, mask], dict(programs, **{TABLE: token_table()}))])
 
 
-def choose(driver, *paths):
-    """Chooses the files in the page's file chooser, as a person would."""
-    chooser = driver.find_element(By.ID, 'programs')
+def choose(driver, *paths, chooser='programs'):
+    """Chooses the files in one of the page's file choosers, as a person would."""
+    chooser = driver.find_element(By.ID, chooser)
     chooser.clear()
     chooser.send_keys('\n'.join(str(path) for path in paths))
 
@@ -436,6 +441,44 @@ class PageTest(unittest.TestCase):
                          ['<Unreadable Procedure Body>'])
         self.assertNotIn('Unreadable', [span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.keyword')])
         driver.find_element(By.ID, 'naming').click()
+    def test_the_way_back_makes_the_program_of_a_listing_and_its_bank_files(self):
+        example = pathlib.Path(options.banks_example).resolve()
+        written = run_native(['/x', example.name], {example.name: example.read_bytes()})['files']
+        banks = {name.split('/')[-1]: data for name, data in written.items() if name.endswith('.abk')}
+        listing = example.stem + '.txt'
+        expected = run_native(['/m', listing], dict({listing: written[listing]},
+                                                    **{example.stem + '.banks/' + name: data for name, data in banks.items()}))
+        program = expected['files'][example.stem + '.AMOS']
+        driver = browser.driver
+        self.untick_all()
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            chosen = []
+            for name, data in dict(banks, **{listing: written[listing]}).items():
+                chosen.append(pathlib.Path(folder) / name)
+                chosen[-1].write_bytes(data)
+            choose(driver, *chosen, chooser='listings')
+            WebDriverWait(driver, 60).until(
+                lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#backResults h2')] == [listing])
+        self.assertEqual(driver.find_element(By.CSS_SELECTOR, '#backResults .command').text, 'lystrel /m ' + listing)
+        link = driver.find_element(By.CSS_SELECTOR, '#backResults a.download')
+        self.assertEqual(link.get_attribute('download'), example.stem + '.AMOS')
+        link.click()
+        saved = browser.downloads / (example.stem + '.AMOS')
+        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        self.assertEqual(saved.read_bytes(), program)
+        # A listing that cannot be a program says why, and gives nothing.
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            bad = pathlib.Path(folder) / 'bad.txt'
+            bad.write_bytes(b'Procedure NEVER_ENDS\r\n')
+            expected = run_native(['/m', bad.name], {bad.name: bad.read_bytes()})
+            choose(driver, bad, chooser='listings')
+            WebDriverWait(driver, 60).until(
+                lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#backResults h2')] == [bad.name])
+        self.assertEqual(driver.find_element(By.CSS_SELECTOR, '#backResults .messages').text,
+                         (expected['stdout'] + expected['stderr']).decode('latin-1').strip())
+        self.assertFalse(driver.find_elements(By.CSS_SELECTOR, '#backResults a.download'))
+        self.assertTrue(driver.find_element(By.CSS_SELECTOR, '#backResults .verdict').text.startswith('Not converted'))
+
     def test_banks_show_as_images_players_and_downloads(self):
         example = pathlib.Path(options.banks_example).resolve()
         written = run_native(['/x', example.name], {example.name: example.read_bytes()})['files']
