@@ -55,6 +55,9 @@ SWITCH_SETS = [
     ['/x'],
     ['/x', '/v', '/u'],
     ['/o', '/x'],
+    ['/e'],
+    ['/e', '/u', '/x', '/b'],
+    ['/o', '/e'],
 ]
 
 options = None
@@ -263,6 +266,9 @@ class RunTest(unittest.TestCase):
                                'games/d.amos': b'AMOS'}),
             (['/o', 'cut.amos'], {'cut.amos': example[:100]}),
             (['/u', '--', '-dash.amos'], {'-dash.amos': example}),
+            # The editor's text beside the program, and refused with what changes it.
+            (['/e', 'game.amos'], {'game.amos': example}),
+            (['/e', '/r', 'game.amos'], {'game.amos': example}),
         ])
 
     def test_the_banks_example_and_its_loose_banks(self):
@@ -441,6 +447,37 @@ class PageTest(unittest.TestCase):
                          ['<Unreadable Procedure Body>'])
         self.assertNotIn('Unreadable', [span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.keyword')])
         driver.find_element(By.ID, 'naming').click()
+    def test_the_editor_text_box_shows_and_offers_the_asc(self):
+        example = pathlib.Path(options.example).resolve()
+        expected = run_native(['/e', example.name], {example.name: example.read_bytes()})['files']
+        text = expected[example.stem + '.Asc']
+        driver = self.shown_files(['editorText'], example)
+        self.assertEqual([c.text for c in driver.find_elements(By.CSS_SELECTOR, '#results .command')],
+                         ['lystrel /e ' + example.name])
+        view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
+        self.assertEqual(driver.execute_script('return arguments[0].textContent;', view), text.decode('latin-1'))
+        link = driver.find_element(By.CSS_SELECTOR, '#results a.download')
+        self.assertEqual(link.get_attribute('download'), example.stem + '.Asc')
+        link.click()
+        saved = browser.downloads / (example.stem + '.Asc')
+        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        self.assertEqual(saved.read_bytes(), text)
+        # The way back reads it as the box says it was written.
+        made = run_native(['/m', '/e', saved.name], {saved.name: text})['files'][example.stem + '.AMOS']
+        choose(driver, saved, chooser='listings')
+        WebDriverWait(driver, 30).until(lambda d: [c.text for c in d.find_elements(By.CSS_SELECTOR, '#backResults .command')]
+                                        == ['lystrel /m /e ' + saved.name])
+        driver.find_element(By.CSS_SELECTOR, '#backResults a.download').click()
+        back = browser.downloads / (example.stem + '.AMOS')
+        WebDriverWait(driver, 30).until(lambda d: back.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        self.assertEqual(back.read_bytes(), made)
+        # With the line numbers, which change the text, the program refuses it and the page says so.
+        driver.find_element(By.ID, 'lineNumbers').click()
+        WebDriverWait(driver, 30).until(lambda d: d.find_element(By.CSS_SELECTOR, '#results .command').text.startswith('lystrel /l /e'))
+        self.assertIn('unknown combination', driver.find_element(By.CSS_SELECTOR, '#results .messages').text)
+        self.assertTrue(driver.find_element(By.CSS_SELECTOR, '#results .verdict').text.startswith('Not converted'))
+        self.untick_all()
+
     def test_the_way_back_makes_the_program_of_a_listing_and_its_bank_files(self):
         example = pathlib.Path(options.banks_example).resolve()
         written = run_native(['/x', example.name], {example.name: example.read_bytes()})['files']
