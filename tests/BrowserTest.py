@@ -319,6 +319,13 @@ def choose(driver, *paths, chooser='programs'):
     chooser.send_keys('\n'.join(str(path) for path in paths))
 
 
+def downloaded(name):
+    """The file the browser saves under name, once it is whole."""
+    saved = browser.downloads / name
+    WebDriverWait(browser.driver, 60).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+    return saved
+
+
 def resource_bank(number, program_text):
     """A loose bank file holding one Resource bank with one interface
     program and neither images nor messages."""
@@ -361,8 +368,7 @@ class PageTest(unittest.TestCase):
 
         # The download holds exactly the bytes the command line writes.
         driver.find_element(By.CSS_SELECTOR, '#results a.download').click()
-        saved = browser.downloads / (example.stem + '.txt')
-        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded(example.stem + '.txt')
         self.assertEqual(saved.read_bytes(), listing)
 
     def test_a_file_that_is_no_program_shows_the_message(self):
@@ -459,8 +465,7 @@ class PageTest(unittest.TestCase):
         link = driver.find_element(By.CSS_SELECTOR, '#results a.download')
         self.assertEqual(link.get_attribute('download'), example.stem + '.Asc')
         link.click()
-        saved = browser.downloads / (example.stem + '.Asc')
-        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded(example.stem + '.Asc')
         self.assertEqual(saved.read_bytes(), text)
         # The way back reads it as the box says it was written.
         made = run_native(['/m', '/e', saved.name], {saved.name: text})['files'][example.stem + '.AMOS']
@@ -468,8 +473,7 @@ class PageTest(unittest.TestCase):
         WebDriverWait(driver, 30).until(lambda d: [c.text for c in d.find_elements(By.CSS_SELECTOR, '#backResults .command')]
                                         == ['lystrel /m /e ' + saved.name])
         driver.find_element(By.CSS_SELECTOR, '#backResults a.download').click()
-        back = browser.downloads / (example.stem + '.AMOS')
-        WebDriverWait(driver, 30).until(lambda d: back.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        back = downloaded(example.stem + '.AMOS')
         self.assertEqual(back.read_bytes(), made)
         # With the line numbers, which change the text, the program refuses it and the page says so.
         driver.find_element(By.ID, 'lineNumbers').click()
@@ -500,8 +504,7 @@ class PageTest(unittest.TestCase):
         link = driver.find_element(By.CSS_SELECTOR, '#backResults a.download')
         self.assertEqual(link.get_attribute('download'), example.stem + '.AMOS')
         link.click()
-        saved = browser.downloads / (example.stem + '.AMOS')
-        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded(example.stem + '.AMOS')
         self.assertEqual(saved.read_bytes(), program)
         # A listing that cannot be a program says why, and gives nothing.
         with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
@@ -550,8 +553,7 @@ class PageTest(unittest.TestCase):
         # The sheet downloaded shows the command line's pixels.
         sheet = next(link for link in links if link.get_attribute('download') == 'sheet.png')
         sheet.click()
-        saved = browser.downloads / 'sheet.png'
-        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded('sheet.png')
         self.assertEqual(png_image(saved.read_bytes()), png_image(banks['banks.banks/1-sprites/sheet.png']))
         driver.find_element(By.ID, 'banks').click()
 
@@ -601,8 +603,7 @@ class PageTest(unittest.TestCase):
         button = driver.find_element(By.ID, 'downloadAll')
         self.assertEqual(button.text, 'Download all: %d files in lystrel.zip, with their folders' % len(expected))
         button.click()
-        saved = browser.downloads / 'lystrel.zip'
-        WebDriverWait(driver, 60).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded('lystrel.zip')
         with zipfile.ZipFile(saved) as archive:
             self.assertIsNone(archive.testzip())
             got = {info.filename: archive.read(info) for info in archive.infolist() if not info.is_dir()}
