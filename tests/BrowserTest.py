@@ -55,6 +55,9 @@ SWITCH_SETS = [
     ['/x'],
     ['/x', '/v', '/u'],
     ['/o', '/x'],
+    ['/e'],
+    ['/e', '/u', '/x', '/b'],
+    ['/o', '/e'],
 ]
 
 options = None
@@ -263,6 +266,9 @@ class RunTest(unittest.TestCase):
                                'games/d.amos': b'AMOS'}),
             (['/o', 'cut.amos'], {'cut.amos': example[:100]}),
             (['/u', '--', '-dash.amos'], {'-dash.amos': example}),
+            # The editor's text beside the program, and refused with what changes it.
+            (['/e', 'game.amos'], {'game.amos': example}),
+            (['/e', '/r', 'game.amos'], {'game.amos': example}),
         ])
 
     def test_the_banks_example_and_its_loose_banks(self):
@@ -272,10 +278,15 @@ class RunTest(unittest.TestCase):
         self.assertIn('banks.banks/5-samples/01-ping.wav', written)
         loose = {name.split('/')[-1]: data for name, data in written.items() if name.endswith('.abk')}
         self.assertEqual(len(loose), 3)
+        # The way back, the banks folder's bank files becoming the program's banks.
+        back = dict({'banks.txt': written['banks.txt']}, **{'banks.banks/' + name: data for name, data in loose.items()})
         self.assertSameRuns([
             (['/x', 'banks.amos'], {'banks.amos': example}),
             (['/x', '/v', '/o', 'banks.amos'], {'banks.amos': example}),
             (['/x', '*.abk'], loose),
+            (['/m', 'banks.txt'], back),
+            (['/m', 'banks.txt'], {'banks.txt': written['banks.txt']}),
+            (['/m', 'bad.txt'], {'bad.txt': b'Procedure NEVER_ENDS\r\n'}),
         ])
 
     def corpus(self):
@@ -301,12 +312,19 @@ class RunTest(unittest.TestCase):
         self.assertSameRuns([(['/l', mask], programs), (['/r', '/t=' + TABLE, mask], dict(programs, **{TABLE: token_table()}))])
 
 
-def choose(driver, *paths):
-    """Chooses the files in the page's file chooser, as a person would."""
-    chooser = driver.find_element(By.ID, 'programs')
+def choose(driver, *paths, chooser='programs'):
+    """Chooses the files in one of the page's file choosers, as a person would."""
+    chooser = driver.find_element(By.ID, chooser)
     chooser.clear()
     # ChromeDriver takes only canonical paths: no '..', as a configured folder may hold.
     chooser.send_keys('\n'.join(os.path.realpath(path) for path in paths))
+
+
+def downloaded(name):
+    """The file the browser saves under name, once it is whole."""
+    saved = browser.downloads / name
+    WebDriverWait(browser.driver, 60).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+    return saved
 
 
 def resource_bank(number, program_text):
@@ -351,8 +369,7 @@ class PageTest(unittest.TestCase):
 
         # The download holds exactly the bytes the command line writes.
         driver.find_element(By.CSS_SELECTOR, '#results a.download').click()
-        saved = browser.downloads / (example.stem + '.txt')
-        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded(example.stem + '.txt')
         self.assertEqual(saved.read_bytes(), listing)
 
     def test_a_file_that_is_no_program_shows_the_message(self):
@@ -437,6 +454,72 @@ class PageTest(unittest.TestCase):
                          ['<Unreadable Procedure Body>'])
         self.assertNotIn('Unreadable', [span.text for span in view.find_elements(By.CSS_SELECTOR, 'span.keyword')])
         driver.find_element(By.ID, 'naming').click()
+    def test_the_editor_text_box_shows_and_offers_the_asc(self):
+        example = pathlib.Path(options.example).resolve()
+        expected = run_native(['/e', example.name], {example.name: example.read_bytes()})['files']
+        text = expected[example.stem + '.Asc']
+        driver = self.shown_files(['editorText'], example)
+        self.assertEqual([c.text for c in driver.find_elements(By.CSS_SELECTOR, '#results .command')],
+                         ['lystrel /e ' + example.name])
+        view = driver.find_element(By.CSS_SELECTOR, '#results .listing')
+        self.assertEqual(driver.execute_script('return arguments[0].textContent;', view), text.decode('latin-1'))
+        link = driver.find_element(By.CSS_SELECTOR, '#results a.download')
+        self.assertEqual(link.get_attribute('download'), example.stem + '.Asc')
+        link.click()
+        saved = downloaded(example.stem + '.Asc')
+        self.assertEqual(saved.read_bytes(), text)
+        # The way back reads it as the box says it was written.
+        made = run_native(['/m', '/e', saved.name], {saved.name: text})['files'][example.stem + '.AMOS']
+        choose(driver, saved, chooser='listings')
+        WebDriverWait(driver, 30).until(lambda d: [c.text for c in d.find_elements(By.CSS_SELECTOR, '#backResults .command')]
+                                        == ['lystrel /m /e ' + saved.name])
+        driver.find_element(By.CSS_SELECTOR, '#backResults a.download').click()
+        back = downloaded(example.stem + '.AMOS')
+        self.assertEqual(back.read_bytes(), made)
+        # With the line numbers, which change the text, the program refuses it and the page says so.
+        driver.find_element(By.ID, 'lineNumbers').click()
+        WebDriverWait(driver, 30).until(lambda d: d.find_element(By.CSS_SELECTOR, '#results .command').text.startswith('lystrel /l /e'))
+        self.assertIn('unknown combination', driver.find_element(By.CSS_SELECTOR, '#results .messages').text)
+        self.assertTrue(driver.find_element(By.CSS_SELECTOR, '#results .verdict').text.startswith('Not converted'))
+        self.untick_all()
+
+    def test_the_way_back_makes_the_program_of_a_listing_and_its_bank_files(self):
+        example = pathlib.Path(options.banks_example).resolve()
+        written = run_native(['/x', example.name], {example.name: example.read_bytes()})['files']
+        banks = {name.split('/')[-1]: data for name, data in written.items() if name.endswith('.abk')}
+        listing = example.stem + '.txt'
+        expected = run_native(['/m', listing], dict({listing: written[listing]},
+                                                    **{example.stem + '.banks/' + name: data for name, data in banks.items()}))
+        program = expected['files'][example.stem + '.AMOS']
+        driver = browser.driver
+        self.untick_all()
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            chosen = []
+            for name, data in dict(banks, **{listing: written[listing]}).items():
+                chosen.append(pathlib.Path(folder) / name)
+                chosen[-1].write_bytes(data)
+            choose(driver, *chosen, chooser='listings')
+            WebDriverWait(driver, 60).until(
+                lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#backResults h2')] == [listing])
+        self.assertEqual(driver.find_element(By.CSS_SELECTOR, '#backResults .command').text, 'lystrel /m ' + listing)
+        link = driver.find_element(By.CSS_SELECTOR, '#backResults a.download')
+        self.assertEqual(link.get_attribute('download'), example.stem + '.AMOS')
+        link.click()
+        saved = downloaded(example.stem + '.AMOS')
+        self.assertEqual(saved.read_bytes(), program)
+        # A listing that cannot be a program says why, and gives nothing.
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            bad = pathlib.Path(folder) / 'bad.txt'
+            bad.write_bytes(b'Procedure NEVER_ENDS\r\n')
+            expected = run_native(['/m', bad.name], {bad.name: bad.read_bytes()})
+            choose(driver, bad, chooser='listings')
+            WebDriverWait(driver, 60).until(
+                lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#backResults h2')] == [bad.name])
+        self.assertEqual(driver.find_element(By.CSS_SELECTOR, '#backResults .messages').text,
+                         (expected['stdout'] + expected['stderr']).decode('latin-1').strip())
+        self.assertFalse(driver.find_elements(By.CSS_SELECTOR, '#backResults a.download'))
+        self.assertTrue(driver.find_element(By.CSS_SELECTOR, '#backResults .verdict').text.startswith('Not converted'))
+
     def test_banks_show_as_images_players_and_downloads(self):
         example = pathlib.Path(options.banks_example).resolve()
         written = run_native(['/x', example.name], {example.name: example.read_bytes()})['files']
@@ -471,8 +554,7 @@ class PageTest(unittest.TestCase):
         # The sheet downloaded shows the command line's pixels.
         sheet = next(link for link in links if link.get_attribute('download') == 'sheet.png')
         sheet.click()
-        saved = browser.downloads / 'sheet.png'
-        WebDriverWait(driver, 30).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded('sheet.png')
         self.assertEqual(png_image(saved.read_bytes()), png_image(banks['banks.banks/1-sprites/sheet.png']))
         driver.find_element(By.ID, 'banks').click()
 
@@ -522,8 +604,7 @@ class PageTest(unittest.TestCase):
         button = driver.find_element(By.ID, 'downloadAll')
         self.assertEqual(button.text, 'Download all: %d files in lystrel.zip, with their folders' % len(expected))
         button.click()
-        saved = browser.downloads / 'lystrel.zip'
-        WebDriverWait(driver, 60).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        saved = downloaded('lystrel.zip')
         with zipfile.ZipFile(saved) as archive:
             self.assertIsNone(archive.testzip())
             got = {info.filename: archive.read(info) for info in archive.infolist() if not info.is_dir()}
