@@ -147,7 +147,7 @@ void ExpectPictureAsPacked(std::string_view Picture, const std::string& Png, con
     Out.Budget = uint64_t(1) << 32;
     TUnpackedPicture Unpacked;
     std::string Problem;
-    ASSERT_TRUE(UnpackPicture(Picture, Out, Unpacked, Problem)) << Problem;
+    ASSERT_TRUE(UnpackPicture(Picture, false, Out, Unpacked, Problem)) << Problem;
     EXPECT_EQ(Unpacked.Missing, 0u);
     EXPECT_EQ(Unpacked.PictureUsed, Unpacked.PictureSize) << "the picture stream is used up";
     if (WholeBank) {

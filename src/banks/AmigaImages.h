@@ -2,6 +2,7 @@
 // Amiga bitmaps as the screen shows them: planar images to colour numbers,
 // the 12-bit palette to RGB, extra half-brite and hold-and-modify.
 #include "BankReader.h"
+#include "PngWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -33,9 +34,10 @@ struct TPlanarImage {
 // The most planes a PNG's colour numbers hold.
 constexpr uint32_t MaxDepth = 8;
 
-// One byte a pixel, the colour number with bit p from plane p; bytes Planes
-// lacks read as 0. Depth is at most MaxDepth.
-std::string ChunkyPixels(const TPlanarImage& Image);
+// Row of Image as colour numbers, one byte a pixel, into the BytesPerRow × 8
+// bytes at Out: bit p from plane p; bytes Planes lacks read as 0. Depth is
+// at most MaxDepth.
+void ChunkyRow(const TPlanarImage& Image, uint32_t Row, char* Out);
 
 // The RGB triples of a PNG palette for a screen of Depth planes (at most
 // MaxDepth): 2^Depth colours, where with 6 planes colours 32 to 63 are 0 to
@@ -43,7 +45,15 @@ std::string ChunkyPixels(const TPlanarImage& Image);
 // are black.
 std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth);
 
-// The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth. With
-// Ham and 6 or 8 planes, hold-and-modify in RGB; otherwise indexed with
+// Whether a screen of Depth planes with the hold-and-modify bit Ham shows
+// RGB rather than colour numbers: hold-and-modify needs 6 or 8 planes.
+bool ShownAsRgb(uint32_t Depth, bool Ham);
+
+// The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth, to
+// Put row by row. Shown as RGB, hold-and-modify; otherwise indexed with
 // PngPalette's colours, keeping the colour numbers.
-std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear);
+void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPngWriter::TPut Put);
+
+// The bytes WriteImagePng makes for an image of that shape, counted before
+// any is made: its colour numbers, its RGB when shown so, its filtered rows.
+uint64_t ImagePngBytes(uint32_t BytesPerRow, uint32_t Height, uint32_t Depth, bool Ham);

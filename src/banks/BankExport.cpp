@@ -90,7 +90,7 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
 {
     if (Bank.Missing > 0)
         Out.Problem(std::string("cut short, ") + (Bank.MissingExact ? "" : "at least ") + std::to_string(Bank.Missing) + " bytes missing");
-    Out.Add(Out.Prefix + ".abk", std::string(Bank.Bytes));
+    Out.Add(Out.Prefix + ".abk", Bank.Bytes);
     if (const TKnownKind* Known = KnownKind(Bank))
         Known->Decode(Bank, Out);
     if (Out.OverBudget > 0)
@@ -156,7 +156,7 @@ TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& 
         Out.Budget = BudgetBase + BudgetPerByte * Bank.Bytes.size();
         Report.Banks.push_back(ExportBank(Bank, Out, Index));
     }
-    Sink(TBankFile{"index.txt", std::move(Index)});
+    Sink(TBankPiece{"index.txt", Index, true});
     return Report;
 }
 
@@ -164,6 +164,12 @@ TBankExport CollectBanks(std::string_view FileBytes, bool Utf8)
 {
     TBankExport Export;
     TBankReport& Report = Export;
-    Report = ExportBanks(FileBytes, Utf8, [&Export](TBankFile File) { Export.Files.push_back(std::move(File)); });
+    bool Whole = true;
+    Report = ExportBanks(FileBytes, Utf8, [&](const TBankPiece& Piece) {
+        if (Whole)
+            Export.Files.push_back(TBankFile{Piece.Name, ""});
+        Export.Files.back().Bytes.append(Piece.Bytes);
+        Whole = Piece.Last;
+    });
     return Export;
 }

@@ -15,9 +15,17 @@ struct TBankFile {
     std::string Bytes;
 };
 
-// Takes each file as soon as it is whole, so that the folder's files need
-// not all be held at once.
-using TBankSink = std::function<void(TBankFile)>;
+// A piece of a file as it is made: a file comes as one or more pieces in a
+// row, all of one Name, the last one with Last set.
+struct TBankPiece {
+    const std::string& Name;
+    std::string_view Bytes;
+    bool Last;
+};
+
+// Takes each file piece by piece as it is made, so that neither the
+// folder's files nor a large image's need be held whole.
+using TBankSink = std::function<void(const TBankPiece&)>;
 
 struct TBankReport {
     // What went wrong: banks cut short, sizes past the data, unknown layouts.

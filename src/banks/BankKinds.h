@@ -4,7 +4,9 @@
 #include "BankFiles.h"
 #include "BankReader.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where one bank's files go, and what the index says about them.
@@ -20,11 +22,17 @@ struct TBankOutput {
     std::vector<std::string> Details;
 
     // A file of the bank, named relative to the banks folder.
-    void Add(std::string Name, std::string Bytes) { (*Sink)(TBankFile{std::move(Name), std::move(Bytes)}); }
-    // What the bank may still decode, in bytes of pixels and sound. Its
-    // items may share their bytes, so a bank of offsets to one long sound
-    // could ask for the sound over and over: the limit keeps what a bank
-    // costs in step with its size.
+    void Add(const std::string& Name, std::string_view Bytes) { (*Sink)(TBankPiece{Name, Bytes, true}); }
+    // A file of the bank made in pieces, each handed on as it comes.
+    std::function<void(std::string_view, bool)> Pieces(std::string Name)
+    {
+        return [this, Name = std::move(Name)](std::string_view Bytes, bool Last) { (*Sink)(TBankPiece{Name, Bytes, Last}); };
+    }
+    // What the bank may still make, in bytes: the planes unpacked, colour
+    // numbers, RGB and filtered rows of every image and sheet, the sounds
+    // and texts. Its items may share their bytes, so a bank of offsets to
+    // one long sound could ask for the sound over and over: the limit keeps
+    // what a bank costs in step with its size.
     uint64_t Budget = 0;
 
     // A message about the bank, prefixed by its name.

@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "ReplacingFile.h"
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -29,13 +30,6 @@ void MakeFolders(const std::string& Folder, const std::string& Name, std::set<st
     }
 }
 
-void WriteFile(const std::string& Name, const std::string& Bytes)
-{
-    TReplacingFile File(Name);
-    File.Write(Bytes.data(), Bytes.size());
-    File.Commit();
-}
-
 } // namespace
 
 std::string BanksFolderName(const std::string& InputName)
@@ -52,14 +46,28 @@ void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBan
 {
     const std::string Folder = BanksFolderName(InputName);
     std::set<std::string> Made;
-    const TBankReport Report = ExportBanks(Bytes, Options.Utf8, [&](TBankFile File) {
-        MakeFolders(Folder, File.Name, Made);
-        const std::string Name = Folder + "/" + File.Name;
-        // A banks folder holding the input itself (a link to it) must not lose it.
-        if (SameFile(Name, InputName))
-            Messages << "Error: " << Name << " would overwrite the input file, skipped.\n";
-        else
-            WriteFile(Name, File.Bytes);
+    // The file being written, from its first piece to its last.
+    std::unique_ptr<TReplacingFile> File;
+    bool Skipped = false;
+    const TBankReport Report = ExportBanks(Bytes, Options.Utf8, [&](const TBankPiece& Piece) {
+        if (!File && !Skipped) {
+            const std::string Name = Folder + "/" + Piece.Name;
+            MakeFolders(Folder, Piece.Name, Made);
+            // A banks folder holding the input itself (a link to it) must not lose it.
+            Skipped = SameFile(Name, InputName);
+            if (Skipped)
+                Messages << "Error: " << Name << " would overwrite the input file, skipped.\n";
+            else
+                File = std::make_unique<TReplacingFile>(Name);
+        }
+        if (File)
+            File->Write(Piece.Bytes.data(), Piece.Bytes.size());
+        if (Piece.Last) {
+            if (File)
+                File->Commit();
+            File.reset();
+            Skipped = false;
+        }
     });
     for (const std::string& Message : Report.Messages)
         Messages << "Warning: " << InputName << ": " << Message << '\n';

@@ -64,7 +64,7 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
 
 } // namespace
 
-bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem)
+bool UnpackPicture(std::string_view Bytes, bool Ham, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem)
 {
     TBankReader Reader(Bytes);
     if (Reader.Long() != PictureMagic) {
@@ -88,11 +88,17 @@ bool UnpackPicture(std::string_view Bytes, TBankOutput& Out, TUnpackedPicture& P
         Problem = "picture of " + std::to_string(Size) + " bytes, more than its " + std::to_string(PointsBytes.size()) + " POINTS bytes give";
         return false;
     }
-    if (!Out.Spend(Size)) {
+    if (Size > MaxPictureBytes) {
+        Problem = "picture of " + std::to_string(Size) + " bytes, more than the " + std::to_string(MaxPictureBytes) + " held at once";
+        return false;
+    }
+    // A picture without planes has no PNG to pay for.
+    const uint64_t PngBytes = Size == 0 ? 0 : ImagePngBytes(Width, Lumps * LumpHeight, Planes, Ham);
+    if (!Out.Spend(Size + PngBytes)) {
         Problem = "picture past what the bank's size allows to decode";
         return false;
     }
-    Picture.Planar.assign(Size, '\0');
+    Picture.Planar.assign(static_cast<std::size_t>(Size), '\0');
     Picture.Missing = 0;
     TStream PictureStream(Bytes.substr(PictureHeaderSize, PointsAt - PictureHeaderSize), Picture.Missing);
     TStream Points(PointsBytes, Picture.Missing);

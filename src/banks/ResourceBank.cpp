@@ -48,14 +48,14 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
         const std::size_t Start = std::min<std::size_t>(Offsets[At], Images.size());
         TUnpackedPicture Picture;
         std::string Problem;
-        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Out, Picture, Problem)) {
+        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Ham, Out, Picture, Problem)) {
             Out.Problem(Name, Problem + ", not written");
             continue;
         }
         const TPlanarImage Image = Picture.Image();
         Out.Details.push_back("  images/" + Name.substr(Name.rfind('/') + 1) + " " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth));
         if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
-            Out.Add(Name, ImagePng(Image, Palette, Ham, false));
+            WriteImagePng(Image, Palette, Ham, false, Out.Pieces(Name));
     }
     Out.Written.push_back(Counted(Offsets.size(), "image") + " in " + Out.Prefix + "/images/");
 }
