@@ -72,6 +72,31 @@ inline std::string PackedPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHe
            Long(static_cast<int32_t>(PointsAt + Points.size())) + Long(static_cast<int32_t>(PointsAt)) + Stream + Points + Rle;
 }
 
+// A packed picture of colour 0 from the fewest bytes that can say it: one
+// picture byte, POINTS bits all clear (so the one RLE byte, clear too, is
+// never replaced), and as many POINTS bytes as its size needs, one for
+// every 64 bytes of planes, and Spare more. Its bytes are under a 64th of
+// what it unpacks to.
+inline std::string FlatPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHeight, uint16_t Planes, std::size_t Spare = 0)
+{
+    const std::size_t Points = std::size_t(Width) * Lumps * LumpHeight * Planes / 64 + 1 + Spare;
+    const std::size_t PointsAt = 24 + 1;
+    return Long(0x06071963) + Word(0) + Word(0) + Word(Width) + Word(Lumps) + Word(LumpHeight) + Word(Planes) +
+           Long(static_cast<int32_t>(PointsAt + Points)) + Long(static_cast<int32_t>(PointsAt)) + std::string(1 + Points + 1, '\0');
+}
+
+// A Resource bank's data with only its images section: Count images, each
+// at Image (the offsets may repeat), under Mode and Colours.
+inline std::string ResourceImagesData(uint16_t Count, uint16_t Mode, const std::vector<uint16_t>& Colours, const std::string& Image)
+{
+    const std::size_t Head = 2 + 4 * std::size_t(Count) + 2 + 2 + 64;
+    std::string Images = Word(Count);
+    for (uint16_t At = 0; At < Count; ++At)
+        Images += Long(static_cast<int32_t>(Head));
+    Images += Word(static_cast<uint16_t>(Colours.size())) + Word(Mode) + Palette(Colours) + Image;
+    return Word(1) + Long(10) + Long(static_cast<int32_t>(Images.size())) + Images;
+}
+
 // The data of a Pac.Pic. bank: the screen header, then the picture.
 inline std::string PictureBankData(uint16_t Mode, uint16_t Planes, const std::vector<uint16_t>& Colours, const std::string& Picture)
 {

@@ -125,6 +125,38 @@ TEST(LargeInput, ManyBanksAreWrittenInLittleMoreMemoryThanTheInput)
     EXPECT_LT(uintmax_t(Run.PeakKilobytes) * 1024, Input + 32u * MB);
 }
 
+// Banks that make far more than they hold, each made within the input and
+// 64 MB: an image is made a row at a time and its PNG written as it is
+// deflated, and a picture's planes, the one thing held whole, are at most 32 MB.
+TEST(LargeInput, EveryImageIsMadeWithinTheInputAnd64Megabytes)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "memory under sanitizers says nothing about the program";
+    constexpr std::size_t MB = 1024 * 1024;
+    const struct {
+        const char* Shows;
+        std::string File;
+        const char* Written; // the image's file, or null for a picture refused
+    } Cases[] = {
+        {"a 1 MB picture of 65,536 x 8,192 pixels", MemoryBank(1, 1, "Pac.Pic.", PictureBankData(0, 1, {}, FlatPicture(8192, 1024, 8, 1))), nullptr},
+        {"the largest picture of 8 planes a 1 MB bank pays for", MemoryBank(1, 1, "Pac.Pic.", PictureBankData(0, 8, {}, FlatPicture(8192, 40, 8, 8, 700000))),
+         "1-picture.png"},
+        {"a sprite of 16 MB of planes, and its sheet", ImageBank({{4096, 2048, 1, 0, 0, std::string(16 * MB, '\x5A')}}, {}), "1-sprites/sheet.png"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Shows);
+        TTempDir Dir;
+        WriteBytes(Dir / "big.abk", Case.File);
+        const TChildRun Run = RunLimited({"/x", "big.abk"}, Dir.Path);
+        EXPECT_EQ(Run.ExitStatus, 0);
+        EXPECT_EQ(Run.Stdout.empty(), Case.Written != nullptr) << Run.Stdout;
+        if (Case.Written)
+            EXPECT_TRUE(fs::exists(Dir / "big.banks" / Case.Written));
+        std::printf("%s, %.1f MB: %.2f s, %.0f MB peak\n", Case.Shows, Case.File.size() / double(MB), Run.Seconds, Run.PeakKilobytes / 1024.0);
+        EXPECT_LT(uintmax_t(Run.PeakKilobytes) * 1024, Case.File.size() + 64 * MB);
+    }
+}
+
 // A hung child must end its test, not the suite.
 TEST(LimitedChild, IsKilledWhenItOutlivesItsTimeLimit)
 {
