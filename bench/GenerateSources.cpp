@@ -501,7 +501,7 @@ void WriteFolder(const std::string& Directory, int Count, uint64_t Seed)
 void WriteTokenTable(const std::string& Filename)
 {
     std::ofstream File(Filename, std::ios::binary | std::ios::trunc);
-    if (!(File << Amos::KeywordTokenTable(BuiltInKeywords, BuiltInKeywordCount)).flush())
+    if (!(File << Amos::KeywordTokenTable(BuiltInKeywords.Entries, BuiltInKeywords.Count)).flush())
         throw std::runtime_error("cannot write " + Filename);
 }
 

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a program's or bank file's banks: every reader and
 // decoder runs on them (the odd sizes with texts in UTF-8), and no file
 // name may leave the banks folder.
-#include "BankFiles.h"
+#include "BankExport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,11 @@
 // installation in a folder (the bytes before the first hunk header the
 // config, the rest one library the config names), whose names a converter
 // takes to decode a small source of extension tokens and core codes.
+#include "AmosBytes.h"
 #include "AMOSHandler.h"
 #include "AMOSLibraries.h"
-#include "AmosBytes.h"
 #include "NamingSources.h"
+#include "RunError.h"
 
 #include <unistd.h>
 

@@ -5,6 +5,7 @@
 #include "Lystrel.h"
 #include "Platform.h"
 #include "ProgramText.h"
+#include "RunError.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // The PNG and WAV files the banks become, read back with zlib alone, so that
 // a test compares pixels and samples, not the bytes of one compressor; and
 // the planes those pixels come from.
-#include "BankFiles.h"
+#include "BankExport.h"
 
 #include <cstdint>
 #include <map>

@@ -4,7 +4,7 @@
 #include "AmosBytes.h"
 #include "BankBytes.h"
 #include "BankFileReaders.h"
-#include "BankFiles.h"
+#include "BankExport.h"
 #include "PackedPicture.h"
 #include "TempFolder.h"
 
@@ -141,13 +141,10 @@ TEST_F(BanksCorpus, EverySpriteAndIconIsAPngOfItsPlanesInTheBanksPalette)
 // numbers of the planes.
 void ExpectPictureAsPacked(std::string_view Picture, const std::string& Png, const std::string& Palette, bool WholeBank)
 {
-    std::vector<std::string> Messages;
-    TBankOutput Out;
-    Out.Messages = &Messages;
-    Out.Budget = uint64_t(1) << 32;
+    TDecodeBudget Budget{uint64_t(1) << 32};
     TUnpackedPicture Unpacked;
     std::string Problem;
-    ASSERT_TRUE(UnpackPicture(Picture, false, Out, Unpacked, Problem)) << Problem;
+    ASSERT_TRUE(UnpackPicture(Picture, false, Budget, Unpacked, Problem)) << Problem;
     EXPECT_EQ(Unpacked.Missing, 0u);
     EXPECT_EQ(Unpacked.PictureUsed, Unpacked.PictureSize) << "the picture stream is used up";
     if (WholeBank) {

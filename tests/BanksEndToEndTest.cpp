@@ -3,7 +3,7 @@
 // prints and its exit status.
 #include "AmosBytes.h"
 #include "BankBytes.h"
-#include "BankFiles.h"
+#include "BankExport.h"
 #include "ProcessRunner.h"
 #include "ProgramText.h"
 #include "TempFolder.h"

@@ -2,7 +2,7 @@
 // layout, and hostile sizes, read back as a user's tools would read them.
 #include "BankBytes.h"
 #include "BankFileReaders.h"
-#include "BankFiles.h"
+#include "BankExport.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +373,22 @@ TEST(Banks, WhatIsNoBankListIsSaidAndWritesNothing)
     }
     EXPECT_TRUE(CollectBanks(File(Line("")), false).Files.empty()) << "a program that ends with its source has no banks";
     EXPECT_TRUE(CollectBanks(ProgramWithBanks({}), false).Files.empty());
+}
+
+// Headers that end before the fields they must hold: what is not there is told, never read as zeros.
+TEST(Banks, AHeaderCutShortSaysSo)
+{
+    const struct {
+        std::string File;
+        std::string Message;
+    } Cases[] = {
+        {"AmBk" + Word(1) + Word(0), "1-bank: cut short, at least 4 bytes missing"},
+        {MemoryBank(16, 1, "Resource", Word(3) + Long(26) + Long(30)), "16-resource: section 0: past the end of the section table, left out"},
+    };
+    for (const auto& Case : Cases) {
+        const TBankExport Export = CollectBanks(Case.File, false);
+        EXPECT_NE(AllMessages(Export).find(Case.Message), std::string::npos) << AllMessages(Export);
+    }
 }
 
 // Sizes that lie: each file is at most a few kilobytes, and what it costs to

@@ -33,7 +33,7 @@ inline const std::vector<std::vector<std::string>> SwitchSets = {
 
 // Every built-in keyword stored as AMOS stores it, so that the listings take
 // all their keyword names from the file.
-inline std::string KeywordTokenTable() { return KeywordTokenTable(BuiltInKeywords, BuiltInKeywordCount); }
+inline std::string KeywordTokenTable() { return KeywordTokenTable(BuiltInKeywords.Entries, BuiltInKeywords.Count); }
 
 // The switch set with the placeholder replaced by Table.
 inline std::vector<std::string> WithTable(const std::vector<std::string>& Switches, const std::string& Table)

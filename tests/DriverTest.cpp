@@ -4,6 +4,7 @@
 #include "CLParser.h"
 #include "Platform.h"
 #include "ProgramText.h"
+#include "RunError.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // The naming switch: every token AMOS Professional's tables name, the inline
 // data no table tells stepped over, and one marker for what stays unreadable.
-#include "AMOSHandler.h"
 #include "AmosBytes.h"
+#include "AMOSHandler.h"
 #include "Converter.h"
 #include "Lystrel.h"
 #include "NamingSources.h"
+#include "RunError.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "FileUtils.h"
 #include "NamingSources.h"
 #include "NumberText.h"
-#include "Platform.h"
+#include "RunError.h"
 
 #include <fstream>
 #include <iostream>
@@ -43,7 +43,7 @@ std::string TablesSource(const std::vector<TLibraryNames>& Libraries, const std:
            "// AMOS Professional's token tables, as the naming switch lists them, from\n"
            "// AMOS Professional's system files (the interpreter config and the\n"
            "// libraries it names), which are published under this licence:\n//\n"
-        << Notice(Licence) << "#include \"AMOSProTables.h\"\n\nnamespace {\n";
+        << Notice(Licence) << "#include \"AMOSProTables.h\"\n\n#include <iterator>\n\nnamespace {\n";
     for (const TLibraryNames& Library : Libraries) {
         Out << "\n// " << Library.File << "\nconstexpr TProToken Library" << Library.Number << "[] = {\n";
         for (const TLibraryToken& Token : Library.Tokens)
@@ -53,8 +53,8 @@ std::string TablesSource(const std::vector<TLibraryNames>& Libraries, const std:
     Out << "\n} // namespace\n\nconst TProLibrary AMOSProLibraries[] = {\n";
     for (const TLibraryNames& Library : Libraries)
         Out << "    {" << Library.Number << ", " << Quoted(Library.File) << ", Library" << Library.Number << ", "
-            << Library.Tokens.size() << "},\n";
-    Out << "};\n\nconst std::size_t AMOSProLibraryCount = " << Libraries.size() << ";\n";
+            << "std::size(Library" << Library.Number << ")},\n";
+    Out << "};\n\nconst std::size_t AMOSProLibraryCount = std::size(AMOSProLibraries);\n";
     return Out.str();
 }
 

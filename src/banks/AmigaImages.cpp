@@ -20,13 +20,13 @@ void PutRgb(char* Colour, uint16_t Word)
     Colour[2] = Channel(Word);
 }
 
-// Colour Number of a screen of Depth planes without hold-and-modify.
-uint16_t ShownColour(const TPaletteWords& Palette, uint32_t Depth, uint32_t Number)
+// Colour Number of a screen's palette.
+uint16_t ShownColour(const TPaletteWords& Palette, TScreenColours Colours, uint32_t Number)
 {
     if (Number < Palette.size())
         return Palette[Number];
     // Extra half-brite: the colour 32 below, each channel halved.
-    if (Depth == 6 && Number - StoredColours < Palette.size())
+    if (Colours == TScreenColours::HalfBrite && Number - StoredColours < Palette.size())
         return (Palette[Number - StoredColours] >> 1) & 0x777;
     return 0;
 }
@@ -40,13 +40,13 @@ void HamRow(std::string_view Numbers, uint32_t Depth, const TPaletteWords& Palet
     const uint32_t Shift = Depth - 2;
     const uint32_t Low = (1u << Shift) - 1;
     char Colour[3] = {};
-    PutRgb(Colour, ShownColour(Palette, Depth, 0));
+    PutRgb(Colour, ShownColour(Palette, TScreenColours::HoldAndModify, 0));
     for (const char Pixel : Numbers) {
         const uint32_t Number = static_cast<unsigned char>(Pixel);
         const uint32_t Value = Number & Low;
         const uint32_t Control = Number >> Shift;
         if (Control == 0) {
-            PutRgb(Colour, ShownColour(Palette, Depth, Value));
+            PutRgb(Colour, ShownColour(Palette, TScreenColours::HoldAndModify, Value));
         } else {
             char& Set = Colour[Control == 1 ? 2 : Control == 2 ? 0 : 1];
             Set = static_cast<char>(Depth == 6 ? Value * 17 : (Value << 2) | (static_cast<unsigned char>(Set) & 3));
@@ -75,19 +75,27 @@ uint64_t SpreadBits(unsigned Byte)
 
 } // namespace
 
+TScreenColours ScreenColours(bool Ham, uint32_t Depth)
+{
+    if (Ham && (Depth == 6 || Depth == 8))
+        return TScreenColours::HoldAndModify;
+    return Depth == 6 ? TScreenColours::HalfBrite : TScreenColours::Indexed;
+}
+
 std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth)
 {
     std::string Triples(3u << Depth, '\0');
+    const TScreenColours Colours = ScreenColours(false, Depth);
     for (uint32_t Number = 0; Number < (1u << Depth); ++Number)
-        PutRgb(&Triples[3 * Number], ShownColour(Palette, Depth, Number));
+        PutRgb(&Triples[3 * Number], ShownColour(Palette, Colours, Number));
     return Triples;
 }
 
-TPaletteWords ReadPalette(TBankReader& Reader)
+TPaletteWords ReadPalette(TFieldCursor& In)
 {
     TPaletteWords Palette(StoredColours);
     for (uint16_t& Word : Palette)
-        Word = static_cast<uint16_t>(Reader.Word() & 0x0FFF);
+        Word = static_cast<uint16_t>(In.Word() & 0x0FFF);
     return Palette;
 }
 
@@ -110,15 +118,10 @@ void ChunkyRow(const TPlanarImage& Image, uint32_t Row, char* Out)
     }
 }
 
-bool ShownAsRgb(uint32_t Depth, bool Ham)
-{
-    return Ham && (Depth == 6 || Depth == 8);
-}
-
 void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPngWriter::TPut Put)
 {
     const uint32_t Width = Image.BytesPerRow * 8;
-    const bool Rgb = ShownAsRgb(Image.Depth, Ham);
+    const bool Rgb = ScreenColours(Ham, Image.Depth) == TScreenColours::HoldAndModify;
     TPngWriter Png(Width, Image.Height, Rgb ? "" : PngPalette(Palette, Image.Depth), Colour0Clear && !Rgb, std::move(Put));
     std::string Numbers(Width, '\0'), Colours(Rgb ? 3 * std::size_t(Width) : 0, '\0');
     for (uint32_t Row = 0; Row < Image.Height; ++Row) {
@@ -133,6 +136,6 @@ void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool
 uint64_t ImagePngBytes(uint32_t BytesPerRow, uint32_t Height, uint32_t Depth, bool Ham)
 {
     const uint32_t Width = BytesPerRow * 8;
-    const bool Rgb = ShownAsRgb(Depth, Ham);
+    const bool Rgb = ScreenColours(Ham, Depth) == TScreenColours::HoldAndModify;
     return uint64_t(Width) * Height * (Rgb ? 4 : 1) + PngRowBytes(Width, Height, Rgb);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Amiga bitmaps as the screen shows them: planar images to colour numbers,
 // the 12-bit palette to RGB, extra half-brite and hold-and-modify.
-#include "BankReader.h"
+#include "FieldCursor.h"
 #include "PngWriter.h"
 
 #include <cstdint>
@@ -19,8 +19,15 @@ constexpr uint32_t HiresMode = 0x8000;
 // The banks store 32 colours.
 constexpr unsigned StoredColours = 32;
 
-// The StoredColours words at Reader; those the data lacks are black.
-TPaletteWords ReadPalette(TBankReader& Reader);
+// How a screen's colour numbers show: as the palette's colours; with 6
+// planes, colours 32 to 63 as 0 to 31 at half brightness (extra half-brite);
+// or, with the mode's Ham bit and 6 or 8 planes, as hold-and-modify in RGB.
+enum class TScreenColours { Indexed, HalfBrite, HoldAndModify };
+TScreenColours ScreenColours(bool Ham, uint32_t Depth);
+
+// The StoredColours words at In; those the data lacks are black, and the
+// failure is In's to take.
+TPaletteWords ReadPalette(TFieldCursor& In);
 
 // A bitmap stored plane by plane: all rows of plane 0, then plane 1, and so
 // on; the top bit of each byte is the leftmost pixel.
@@ -40,18 +47,13 @@ constexpr uint32_t MaxDepth = 8;
 void ChunkyRow(const TPlanarImage& Image, uint32_t Row, char* Out);
 
 // The RGB triples of a PNG palette for a screen of Depth planes (at most
-// MaxDepth): 2^Depth colours, where with 6 planes colours 32 to 63 are 0 to
-// 31 at half brightness (extra half-brite), and colours past the stored ones
-// are black.
+// MaxDepth) without hold-and-modify: 2^Depth colours as ScreenColours shows
+// them, colours past the stored ones black.
 std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth);
 
-// Whether a screen of Depth planes with the hold-and-modify bit Ham shows
-// RGB rather than colour numbers: hold-and-modify needs 6 or 8 planes.
-bool ShownAsRgb(uint32_t Depth, bool Ham);
-
 // The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth, to
-// Put row by row. Shown as RGB, hold-and-modify; otherwise indexed with
-// PngPalette's colours, keeping the colour numbers.
+// Put row by row: hold-and-modify in RGB where ScreenColours says so;
+// otherwise indexed with PngPalette's colours, keeping the colour numbers.
 void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPngWriter::TPut Put);
 
 // The bytes WriteImagePng makes for an image of that shape, counted before

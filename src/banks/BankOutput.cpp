@@ -1,10 +1,11 @@
 #include "BankOutput.h"
 
-#include "BankFiles.h"
+#include "BankExport.h"
 #include "BankReader.h"
 #include "FileUtils.h"
 #include "Platform.h"
 #include "ReplacingFile.h"
+#include "RunError.h"
 
 #include <memory>
 #include <set>

@@ -1,10 +1,12 @@
 #include "BankReader.h"
 
-#include "FileUtils.h"
+#include "ProgramLayout.h"
+
+#include <algorithm>
+
 
 namespace {
 
-constexpr std::size_t ProgramHeaderSize = 16;
 // How a list of banks and each kind of bank begin.
 constexpr std::string_view ListMagic = "AmBs", SpritesMagic = "AmSp", IconsMagic = "AmIc", MemoryBankMagic = "AmBk";
 
@@ -19,20 +21,23 @@ bool StartsWith(std::string_view Bytes, std::string_view Magic)
 // and Exact is cleared: the size is then the least the bank claims.
 uint64_t ImageBankSize(std::string_view Bytes, bool& Exact)
 {
-    TBankReader Reader(Bytes, 4);
-    const uint32_t Count = Reader.Word();
+    TFieldCursor In(Bytes, 4);
+    const uint32_t Count = In.Word();
     uint64_t Size = 6 + 64;
+    // Without its count the bank claims no images.
+    if (In.TakeError())
+        return Size;
     for (uint32_t Image = 0; Image < Count; ++Image) {
-        const uint64_t Width = Reader.Word(), Height = Reader.Word(), Depth = Reader.Word();
-        Reader.Skip(4);
-        if (Reader.Short) {
+        const uint64_t Width = In.Word(), Height = In.Word(), Depth = In.Word();
+        In.Skip(4);
+        if (In.TakeError()) {
             Exact = false;
             return Size + uint64_t(Count - Image) * 10;
         }
         const uint64_t Data = Width * 2 * Height * Depth;
-        Reader.Skip(Data);
+        In.Skip(Data);
         Size += 10 + Data;
-        if (Reader.Short) {
+        if (In.TakeError()) {
             Exact = Image + 1 == Count;
             return Size + uint64_t(Count - Image - 1) * 10;
         }
@@ -49,11 +54,13 @@ bool ReadBank(std::string_view Bytes, TBank& Bank)
         Bank.Name = std::string(Bytes.substr(0, 4));
         Size = ImageBankSize(Bytes, Bank.MissingExact);
     } else if (StartsWith(Bytes, MemoryBankMagic)) {
-        TBankReader Reader(Bytes, 4);
-        Bank.Number = Reader.Word();
-        Bank.Flags = static_cast<int>(Reader.Word());
-        Size = 12 + (Reader.Long() & 0x0FFFFFFF);
-        Bank.Name = std::string(Reader.Take(8));
+        TFieldCursor In(Bytes, 4);
+        Bank.Number = In.Word();
+        Bank.Flags = static_cast<int>(In.Word());
+        Size = 12 + (In.Long() & 0x0FFFFFFF);
+        Bank.Name = std::string(In.TakeUpTo(8));
+        // A header cut before its size leaves only the least the bank lacks.
+        Bank.MissingExact = !In.TakeError();
     } else {
         return false;
     }
@@ -65,18 +72,21 @@ bool ReadBank(std::string_view Bytes, TBank& Bank)
 // The banks of an "AmBs" list: a count, then the banks one after another.
 std::vector<TBank> ReadBankList(std::string_view Bytes, std::vector<std::string>& Messages)
 {
-    TBankReader Reader(Bytes, 4);
-    const uint32_t Count = Reader.Word();
+    TFieldCursor In(Bytes, 4);
+    const uint32_t Count = In.Word();
     std::vector<TBank> Banks;
+    // A list cut before its count promises no banks.
+    if (In.TakeError())
+        return Banks;
     while (Banks.size() < Count) {
         TBank Bank;
-        std::string_view Rest = Bytes.substr(Reader.Offset());
+        std::string_view Rest = Bytes.substr(In.Offset());
         if (!ReadBank(Rest, Bank)) {
             Messages.push_back("banks: " + std::to_string(Count - Banks.size()) + " of " + std::to_string(Count) +
-                               (Rest.empty() ? " missing at the end of the file" : " unreadable: no bank starts at byte " + std::to_string(Reader.Offset())));
+                               (Rest.empty() ? " missing at the end of the file" : " unreadable: no bank starts at byte " + std::to_string(In.Offset())));
             break;
         }
-        Reader.Skip(Bank.Bytes.size());
+        In.Skip(Bank.Bytes.size());
         Banks.push_back(Bank);
         if (Bank.Missing > 0)
             break;
@@ -86,34 +96,11 @@ std::vector<TBank> ReadBankList(std::string_view Bytes, std::vector<std::string>
 
 } // namespace
 
-uint32_t TBankReader::Word()
-{
-    const std::string_view B = Take(2);
-    return B.size() == 2 ? static_cast<uint32_t>(WordBEAt(reinterpret_cast<const unsigned char*>(B.data()))) : 0;
-}
-
-uint32_t TBankReader::Long()
-{
-    const std::string_view B = Take(4);
-    return B.size() == 4 ? static_cast<uint32_t>(LongBEAt(reinterpret_cast<const unsigned char*>(B.data()))) : 0;
-}
-
-std::string_view TBankReader::Take(uint64_t Count)
-{
-    const std::size_t Got = static_cast<std::size_t>(std::min<uint64_t>(Count, Left()));
-    if (Got < Count) {
-        Short = true;
-    }
-    const std::string_view Run = Bytes.substr(At, Got);
-    At = Short ? Bytes.size() : At + Got;
-    return Run;
-}
-
-std::vector<uint32_t> ReadOffsets(TBankReader& Reader, uint32_t Count)
+std::vector<uint32_t> ReadOffsets(TFieldCursor& In, uint32_t Count)
 {
     std::vector<uint32_t> Offsets;
-    while (Offsets.size() < Count && Reader.Left() >= 4)
-        Offsets.push_back(Reader.Long());
+    while (Offsets.size() < Count && In.Left() >= 4)
+        Offsets.push_back(In.Long());
     return Offsets;
 }
 
@@ -129,13 +116,13 @@ std::vector<TBank> ReadBanks(std::string_view File, std::vector<std::string>& Me
 {
     if (StartsWith(File, ListMagic))
         return ReadBankList(File, Messages);
-    if (StartsWith(File, "AMOS")) {
-        TBankReader Reader(File, ProgramHeaderSize);
-        Reader.Skip(Reader.Long());
-        const std::string_view Rest = File.substr(Reader.Offset());
+    if (StartsWith(File, ProgramMagic)) {
+        TFieldCursor In(File, ProgramHeaderSize);
+        In.Skip(In.Long());
         // A program saved without banks may end with its source.
-        if (Rest.empty() || Reader.Short)
+        if (In.TakeError() || In.Left() == 0)
             return {};
+        const std::string_view Rest = File.substr(In.Offset());
         if (!StartsWith(Rest, ListMagic)) {
             Messages.push_back("banks: no bank list after the source");
             return {};

@@ -1,35 +1,19 @@
 #pragma once
 // The banks of a file found and bounded: where each starts, what kind it
-// is, and how many of the bytes it claims are really there. And the checked
-// reader every bank decoder reads with.
+// is, and how many of the bytes it claims are really there.
+#include "FieldCursor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Reads big-endian values from Bytes at an offset that only moves forward.
-// A value not wholly inside reads as 0 and sets Short; the offset then
-// stands at the end, so that nothing after it is read either.
-class TBankReader {
-public:
-    explicit TBankReader(std::string_view Bytes, std::size_t At = 0) : Bytes(Bytes), At(At < Bytes.size() ? At : Bytes.size()) {}
-    uint32_t Word();
-    uint32_t Long();
-    // Up to Count bytes: fewer, and Short set, where the data ends first.
-    std::string_view Take(uint64_t Count);
-    void Skip(uint64_t Count) { Take(Count); }
-    std::size_t Offset() const { return At; }
-    std::size_t Left() const { return Bytes.size() - At; }
-    bool Short = false;
+// Count u32 offsets from In, as many of them as the data holds; never a failure.
+std::vector<uint32_t> ReadOffsets(TFieldCursor& In, uint32_t Count);
 
-private:
-    std::string_view Bytes;
-    std::size_t At;
-};
-
-// Count u32 offsets from Reader, as many of them as the data holds.
-std::vector<uint32_t> ReadOffsets(TBankReader& Reader, uint32_t Count);
+// The AmBk header before a bank's data: "AmBk", number, flags, size, name.
+constexpr std::size_t AmBkHeaderSize = 20;
 
 // One bank of a file.
 struct TBank {
@@ -47,10 +31,10 @@ struct TBank {
     // False when the file ends before the bank says how long it is: Missing
     // is then the least it lacks.
     bool MissingExact = true;
-};
 
-// The AmBk header before a bank's data: "AmBk", number, flags, size, name.
-constexpr std::size_t AmBkHeaderSize = 20;
+    // An AmBk's data after its header, as far as the file holds it.
+    std::string_view Data() const { return Bytes.substr(Bytes.size() < AmBkHeaderSize ? Bytes.size() : AmBkHeaderSize); }
+};
 
 // Whether Bytes start as a bank file does: a list of banks or one bank.
 bool StartsAsBankFile(std::string_view Bytes);

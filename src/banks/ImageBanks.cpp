@@ -1,5 +1,6 @@
+#include "ImageBanks.h"
+
 #include "AmigaImages.h"
-#include "BankKinds.h"
 #include "PackedPicture.h"
 #include "PngWriter.h"
 
@@ -76,7 +77,7 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
         Out.Problem("images too unlike in size for a sheet, none written");
         return;
     }
-    if (!Out.Spend(uint64_t(Sheet.Width) * Sheet.Height + PngRowBytes(Sheet.Width, Sheet.Height, false)))
+    if (!Out.Budget.Spend(uint64_t(Sheet.Width) * Sheet.Height + PngRowBytes(Sheet.Width, Sheet.Height, false)))
         return;
     const std::string Name = Out.Prefix + "/sheet.png";
     TPngWriter Png(Sheet.Width, Sheet.Height, PngPalette(Palette, Depth), Sprites, Out.Pieces(Name));
@@ -115,7 +116,7 @@ void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWo
         Detail += ": empty, not written";
     else if (Image.Depth > MaxDepth)
         Detail += ": more planes than colour numbers hold, not written";
-    else if (!Out.Spend(ImagePngBytes(Image.Width * 2, Image.Height, Image.Depth, false)))
+    else if (!Out.Budget.Spend(ImagePngBytes(Image.Width * 2, Image.Height, Image.Depth, false)))
         Detail += ": past what the bank's size allows to decode, not written";
     else
         WriteImagePng(PlanesOf(Image), Palette, false, Sprites, Out.Pieces(Out.Prefix + "/" + Name));
@@ -127,21 +128,24 @@ void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWo
 void ExportImageBank(const TBank& Bank, TBankOutput& Out)
 {
     const bool Sprites = Bank.Name == "AmSp";
-    TBankReader Reader(Bank.Bytes, 4);
-    const uint32_t Count = Reader.Word();
+    TFieldCursor In(Bank.Bytes, 4);
+    const uint32_t Count = In.Word();
     std::vector<TBankImage> Images;
-    for (uint32_t Number = 0; Number < Count && !Reader.Short; ++Number) {
+    for (uint32_t Number = 0; Number < Count && !In.Failed(); ++Number) {
         TBankImage Image;
-        Image.Width = Reader.Word();
-        Image.Height = Reader.Word();
-        Image.Depth = Reader.Word();
-        Image.HotX = Reader.Word();
-        Image.HotY = Reader.Word();
-        Image.Planes = Reader.Take(uint64_t(Image.Width) * 2 * Image.Height * Image.Depth);
-        Image.Whole = !Reader.Short;
+        Image.Width = In.Word();
+        Image.Height = In.Word();
+        Image.Depth = In.Word();
+        Image.HotX = In.Word();
+        Image.HotY = In.Word();
+        Image.Planes = In.Take(uint64_t(Image.Width) * 2 * Image.Height * Image.Depth);
+        Image.Whole = !In.Failed();
         Images.push_back(Image);
     }
-    const TPaletteWords Palette = ReadPalette(Reader);
+    const TPaletteWords Palette = ReadPalette(In);
+    // A bank cut short is told as such (its Missing): its images not whole
+    // are not written, and the palette it lacks is black.
+    (void)In.TakeError();
     const unsigned Digits = NumberDigits(Count, 3);
     for (std::size_t At = 0; At < Images.size(); ++At)
         AddImage(Images[At], NumberedName(At + 1, Digits, "") + ".png", Palette, Sprites, Out);
@@ -151,21 +155,25 @@ void ExportImageBank(const TBank& Bank, TBankOutput& Out)
 
 void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
 {
-    TBankReader Reader(Bank.Bytes, AmBkHeaderSize);
+    const std::string_view Data = Bank.Data();
+    TFieldCursor In(Data);
     constexpr uint32_t ScreenMagic = 0x12031990;
     constexpr std::size_t ScreenHeaderSize = 90;
-    if (Reader.Long() != ScreenMagic) {
+    if (In.Long() != ScreenMagic) {
+        (void)In.TakeError();
         Out.Problem("no screen header, only the bank written");
         return;
     }
-    Reader.Skip(16); // sizes and places of the screen
-    const uint32_t Mode = Reader.Word();
-    Reader.Skip(4); // colours and planes: the picture header says them again
-    const TPaletteWords Palette = ReadPalette(Reader);
+    In.Skip(16); // sizes and places of the screen
+    const uint32_t Mode = In.Word();
+    In.Skip(4); // colours and planes: the picture header says them again
+    const TPaletteWords Palette = ReadPalette(In);
+    // A screen header cut short leaves no picture header behind it, which unpacking tells.
+    (void)In.TakeError();
     const bool Ham = (Mode & HamMode) != 0;
     TUnpackedPicture Picture;
     std::string Problem;
-    if (!UnpackPicture(Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize + ScreenHeaderSize)), Ham, Out, Picture, Problem)) {
+    if (!UnpackPicture(Data.substr(std::min(Data.size(), ScreenHeaderSize)), Ham, Out.Budget, Picture, Problem)) {
         Out.Problem(Problem + ", only the bank written");
         return;
     }
@@ -174,9 +182,10 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
     const TPlanarImage Image = Picture.Image();
     std::string Detail = "  " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + ", " +
                          ((Mode & HiresMode) ? "high" : "low") + " resolution";
-    if (ShownAsRgb(Image.Depth, Ham))
+    const TScreenColours Colours = ScreenColours(Ham, Image.Depth);
+    if (Colours == TScreenColours::HoldAndModify)
         Detail += ", hold-and-modify (RGB)";
-    else if (Image.Depth == 6)
+    else if (Colours == TScreenColours::HalfBrite)
         Detail += ", extra half-brite";
     Out.Details.push_back(Detail);
     if (Image.Height == 0 || Image.BytesPerRow == 0 || Image.Depth == 0) {

@@ -64,17 +64,18 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
 
 } // namespace
 
-bool UnpackPicture(std::string_view Bytes, bool Ham, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem)
+bool UnpackPicture(std::string_view Bytes, bool Ham, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem)
 {
-    TBankReader Reader(Bytes);
-    if (Reader.Long() != PictureMagic) {
+    TFieldCursor In(Bytes);
+    if (In.Long() != PictureMagic) {
+        (void)In.TakeError();
         Problem = "no picture header";
         return false;
     }
-    Reader.Skip(4); // x in bytes, y in lines: where the picture was on its screen
-    const uint32_t Width = Reader.Word(), Lumps = Reader.Word(), LumpHeight = Reader.Word(), Planes = Reader.Word();
-    const uint64_t RleAt = Reader.Long(), PointsAt = Reader.Long();
-    if (Reader.Short || PointsAt < PictureHeaderSize || RleAt < PointsAt || PointsAt > Bytes.size()) {
+    In.Skip(4); // x in bytes, y in lines: where the picture was on its screen
+    const uint32_t Width = In.Word(), Lumps = In.Word(), LumpHeight = In.Word(), Planes = In.Word();
+    const uint64_t RleAt = In.Long(), PointsAt = In.Long();
+    if (In.TakeError() || PointsAt < PictureHeaderSize || RleAt < PointsAt || PointsAt > Bytes.size()) {
         Problem = "picture header cut short or its streams out of order";
         return false;
     }
@@ -94,7 +95,7 @@ bool UnpackPicture(std::string_view Bytes, bool Ham, TBankOutput& Out, TUnpacked
     }
     // A picture without planes has no PNG to pay for.
     const uint64_t PngBytes = Size == 0 ? 0 : ImagePngBytes(Width, Lumps * LumpHeight, Planes, Ham);
-    if (!Out.Spend(Size + PngBytes)) {
+    if (!Budget.Spend(Size + PngBytes)) {
         Problem = "picture past what the bank's size allows to decode";
         return false;
     }

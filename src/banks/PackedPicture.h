@@ -3,7 +3,7 @@
 // header, then three streams (picture bytes, POINTS bits, RLE bits) that
 // unpack to a planar bitmap.
 #include "AmigaImages.h"
-#include "BankKinds.h"
+#include "DecodeBudget.h"
 
 #include <cstdint>
 #include <string>
@@ -36,7 +36,7 @@ constexpr uint64_t MaxPictureBytes = 32 << 20;
 // end of Bytes. False, with Problem saying why, for a header that is not one
 // or asks for more than its streams could give (each POINTS byte stands for
 // 64 bytes at most), so that a lying size costs nothing, or for more than
-// MaxPictureBytes. The bytes unpacked and those its PNG will make (shown
-// in RGB by Ham, as ShownAsRgb says) come out of Out's budget, before any
-// is made. A stream that ends early reads as zeros, counted in Missing.
-bool UnpackPicture(std::string_view Bytes, bool Ham, TBankOutput& Out, TUnpackedPicture& Picture, std::string& Problem);
+// MaxPictureBytes. The bytes unpacked and those its PNG will make (in RGB
+// where ScreenColours says so with Ham) come out of Budget before any is
+// made. A stream that ends early reads as zeros, counted in Missing.
+bool UnpackPicture(std::string_view Bytes, bool Ham, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem);

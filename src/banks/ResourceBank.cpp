@@ -1,6 +1,7 @@
+#include "ResourceBank.h"
+
 #include "AmigaImages.h"
-#include "BankKinds.h"
-#include "LineText.h"
+#include "AmigaText.h"
 #include "PackedPicture.h"
 
 #include <cstring>
@@ -16,12 +17,16 @@ std::string_view Section(std::string_view Data, uint32_t Sections, uint32_t Numb
 {
     if (Number >= Sections)
         return {};
-    const uint32_t Offset = TBankReader(Data, 2 + 4 * Number).Long();
-    const uint32_t Size = TBankReader(Data, 2 + 4 * Sections + 4 * Number).Long();
+    // The table: the sections' offsets, then their sizes.
+    TFieldCursor OffsetField(Data, 2 + 4 * std::size_t(Number)), SizeField(Data, 2 + 4 * (std::size_t(Sections) + Number));
+    const uint32_t Offset = OffsetField.Long(), Size = SizeField.Long();
+    if (OffsetField.TakeError() | SizeField.TakeError()) {
+        Out.Problem("section " + std::to_string(Number) + ": past the end of the section table, left out");
+        return {};
+    }
     if (Size == 0)
         return {};
-    TBankReader Bytes(Data, std::min<std::size_t>(Offset, Data.size()));
-    const std::string_view Run = Offset > Data.size() ? std::string_view() : Bytes.Take(Size);
+    const std::string_view Run = Offset > Data.size() ? std::string_view() : Data.substr(Offset, Size);
     if (Run.size() < Size)
         Out.Problem("section " + std::to_string(Number) + ": cut short, " + std::to_string(Size - Run.size()) + " bytes missing");
     return Run;
@@ -37,18 +42,21 @@ std::size_t ItemEnd(const std::vector<uint32_t>& Offsets, std::size_t At, std::s
 
 void ExportImages(std::string_view Images, TBankOutput& Out)
 {
-    TBankReader Reader(Images);
-    const std::vector<uint32_t> Offsets = ReadOffsets(Reader, Reader.Word());
-    Reader.Skip(2); // the number of colours
-    const bool Ham = (Reader.Word() & HamMode) != 0;
-    const TPaletteWords Palette = ReadPalette(Reader);
+    TFieldCursor In(Images);
+    const std::vector<uint32_t> Offsets = ReadOffsets(In, In.Word());
+    In.Skip(2); // the number of colours
+    const bool Ham = (In.Word() & HamMode) != 0;
+    const TPaletteWords Palette = ReadPalette(In);
+    // A section cut short is told as such (Section): what it lacks of the
+    // count holds no images, of the palette is black.
+    (void)In.TakeError();
     const unsigned Digits = NumberDigits(Offsets.size(), 3);
     for (std::size_t At = 0; At < Offsets.size(); ++At) {
         const std::string Name = Out.Prefix + "/images/" + NumberedName(At + 1, Digits, "") + ".png";
         const std::size_t Start = std::min<std::size_t>(Offsets[At], Images.size());
         TUnpackedPicture Picture;
         std::string Problem;
-        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Ham, Out, Picture, Problem)) {
+        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Ham, Out.Budget, Picture, Problem)) {
             Out.Problem(Name, Problem + ", not written");
             continue;
         }
@@ -63,13 +71,15 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
 // One message a line, each ended as the listing's lines are.
 void ExportMessages(std::string_view Messages, TBankOutput& Out)
 {
-    TBankReader Reader(Messages);
+    TFieldCursor In(Messages);
     std::string Text;
     unsigned Count = 0;
-    for (uint32_t Length = Reader.Word(); Length != MessagesEnd && !Reader.Short; Length = Reader.Word(), ++Count) {
-        Text += FileText(Reader.Take(Length), Out.Utf8);
+    for (uint32_t Length = In.Word(); Length != MessagesEnd && !In.Failed(); Length = In.Word(), ++Count) {
+        Text += FileText(In.TakeUpTo(Length), Out.Utf8);
         Text += "\r\n";
     }
+    // Messages without their end mark end with the section.
+    (void)In.TakeError();
     Out.Add(Out.Prefix + "/messages.txt", Text);
     Out.Written.push_back(std::to_string(Count) + " messages in " + Out.Prefix + "/messages.txt");
 }
@@ -85,8 +95,10 @@ std::string ProgramName(std::string_view Programs, uint32_t Offset, bool Utf8)
 
 void ExportPrograms(std::string_view Programs, TBankOutput& Out)
 {
-    TBankReader Reader(Programs);
-    const std::vector<uint32_t> Offsets = ReadOffsets(Reader, Reader.Word());
+    TFieldCursor In(Programs);
+    const std::vector<uint32_t> Offsets = ReadOffsets(In, In.Word());
+    // A section of one byte holds no programs.
+    (void)In.TakeError();
     for (std::size_t At = 0; At < Offsets.size(); ++At) {
         const std::string Name = Out.Prefix + "/programs/" + std::to_string(At + 1) + ".txt";
         // A word before the text (its meaning unknown), then the zero-ended text.
@@ -95,7 +107,7 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
         const std::string_view Rest = Programs.substr(Start, End - Start);
         const void* Zero = std::memchr(Rest.data(), 0, Rest.size());
         const std::string_view Source = Rest.substr(0, Zero ? static_cast<const char*>(Zero) - Rest.data() : Rest.size());
-        if (!Out.Spend(Source.size()))
+        if (!Out.Budget.Spend(Source.size()))
             continue;
         Out.Add(Name, FileText(Source, Out.Utf8));
         Out.Details.push_back("  programs/" + std::to_string(At + 1) + ".txt " + std::to_string(Source.size()) + " bytes" +
@@ -108,9 +120,11 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
 
 void ExportResource(const TBank& Bank, TBankOutput& Out)
 {
-    const std::string_view Data = Bank.Bytes.substr(std::min(Bank.Bytes.size(), AmBkHeaderSize));
-    TBankReader Reader(Data);
-    const uint32_t Sections = Reader.Word();
+    const std::string_view Data = Bank.Data();
+    TFieldCursor In(Data);
+    const uint32_t Sections = In.Word();
+    // Data without its count holds no sections.
+    (void)In.TakeError();
     if (Sections > ProgramsSection + 1)
         Out.Problem(std::to_string(Sections) + " sections, of which the first 3 are known");
     if (const std::string_view Images = Section(Data, Sections, ImagesSection, Out); !Images.empty())

@@ -1,6 +1,6 @@
 #include "CLParser.h"
 
-#include "LineText.h"
+#include "AmigaText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,6 +7,7 @@
 #include "ListingSinks.h"
 #include "NamingSources.h"
 #include "Platform.h"
+#include "RunError.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,14 +3,16 @@
 #include "FileUtils.h"
 #include "KeywordTables.h"
 #include "LineCursors.h"
-#include "LineDecoder.h"
 #include "LineRecords.h"
 #include "ListingSinks.h"
 #include "NumberText.h"
 #include "Platform.h"
+#include "ProgramLayout.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "AMOSHandlerRules.inc"
 
 namespace {
 
@@ -62,13 +64,13 @@ TCodeKind KeywordKind(std::size_t Size, bool WithData)
 TAMOSHandler::TAMOSHandler(std::ostream& Out, const TListingOptions& Options)
     : Out(Out), Options(Options), CoreIndex(CoreCodeCount, 0)
 {
-    AddTokens(FixedTokens, FixedTokenCount, FixedNames);
+    AddTokens(FixedTokens, FixedNames);
 }
 
-void TAMOSHandler::AddTokens(const TTokenDefinition* Entries, std::size_t Count, TNameSource Source)
+void TAMOSHandler::AddTokens(const TTokenEntries& Entries, TNameSource Source)
 {
-    for (std::size_t Index = 0; Index < Count; ++Index)
-        AddToken(Entries[Index].ID, Entries[Index].Text, Entries[Index].Increment, Entries[Index].SkipBytes, Source);
+    for (const TTokenDefinition& Entry : Entries)
+        AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes, Source);
 }
 
 void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source)
@@ -154,7 +156,7 @@ const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
 
 void TAMOSHandler::NameTokens(const std::vector<TLibraryNames>& Libraries)
 {
-    AddTokens(NamingTokens, NamingTokenCount, InlineDataNames);
+    AddTokens(NamingTokens, InlineDataNames);
     for (const TLibraryNames& Library : Libraries)
         for (const TLibraryToken& Token : Library.Tokens)
             AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames);
@@ -162,7 +164,7 @@ void TAMOSHandler::NameTokens(const std::vector<TLibraryNames>& Libraries)
 
 void TAMOSHandler::GenerateTokenTable()
 {
-    AddTokens(BuiltInKeywords, BuiltInKeywordCount, BuiltInNames);
+    AddTokens(BuiltInKeywords, BuiltInNames);
 }
 
 bool TAMOSHandler::ReadFile(const std::string& Filename)
@@ -180,18 +182,18 @@ bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
     Source = std::move(Bytes);
     Data = Source.Bytes;
     ReadPos = 1;
-    const std::string Header = ReadString(Data, ReadPos, 16, 0);
+    const std::string Header = ReadString(Data, ReadPos, ProgramHeaderSize, 0);
     if (Options.Verbose) {
         Out << "Input:  \"" << Filename << "\" (" << Data.size() << " bytes)\n";
         Out << "Header: \"" << Header << "\"\n";
     }
-    if (Header.size() < 12 || Header.compare(0, 4, "AMOS") != 0) {
+    if (Header.size() < 12 || Header.compare(0, ProgramMagic.size(), ProgramMagic) != 0) {
         Out << "Error: invalid header, aborting.\n";
         return false;
     }
     if (Options.Verbose)
         Out << (Header[11] == 'V' ? "The file has been tested.\n" : "The file has not been tested.\n");
-    ReadPos = 17;
+    ReadPos = ProgramHeaderSize + 1;
     SourceSize = ReadLongBE(Data, ReadPos);
     if (Options.Verbose)
         Out << "Data Length: " << SourceSize << " bytes\n\n";
@@ -262,7 +264,9 @@ void TAMOSHandler::PrepareLines()
     Lines.Reserve(LineFrontRoom + LineRoom + 2);
     LastInside = TInsideCursor::LastCovered(Data);
     // The end of the source, or of the data when the stored length overstates it.
-    EndFrom = std::min<int64_t>({static_cast<int64_t>(SourceSize) + 16, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+    // The source's end counts from the header's, not the source's start, so
+    // that it is reached with up to five bytes of the source unread.
+    EndFrom = std::min<int64_t>({static_cast<int64_t>(SourceSize) + ProgramHeaderSize, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
 }
 
 std::string_view TAMOSHandler::DecodeLine()

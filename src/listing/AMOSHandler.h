@@ -4,6 +4,7 @@
 #include "KeywordTables.h"
 #include "LineText.h"
 #include "Platform.h"
+#include "ProgramLayout.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -88,7 +89,7 @@ public:
     // the end of the file read last: 0 when the file holds it whole.
     int64_t MissingSourceBytes() const
     {
-        return std::max<int64_t>(0, int64_t{20} + SourceSize - static_cast<int64_t>(Data.size()));
+        return std::max<int64_t>(0, int64_t{SourceOffset} + SourceSize - static_cast<int64_t>(Data.size()));
     }
     // The keyword name a loaded token table gives for a core code; empty when none.
     std::string GetTableTokenName(int32_t ID) const { return TokenTable.Name(ID); }
@@ -116,7 +117,7 @@ private:
 
     bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source);
-    void AddTokens(const TTokenDefinition* Entries, std::size_t Count, TNameSource Source);
+    void AddTokens(const TTokenEntries& Entries, TNameSource Source);
     // The text a core code's winning entry is listed by: a loaded table's
     // name wins over the libraries'.
     std::string ListedText(const TAMOSToken& Token) const;

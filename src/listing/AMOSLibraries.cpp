@@ -1,21 +1,21 @@
 #include "AMOSLibraries.h"
 
-#include "FileUtils.h"
+#include "FieldCursor.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-constexpr int32_t HunkHeader = 0x3F3;
-constexpr int32_t HunkCode = 0x3E9;
+constexpr uint32_t HunkHeader = 0x3F3;
+constexpr uint32_t HunkCode = 0x3E9;
 // Hunk types and sizes carry memory flags in their top two bits.
 constexpr uint32_t HunkValueMask = 0x3FFFFFFF;
 // A library's code opens with four 32-bit sizes; the first is that of the
 // block behind them, and the token table's area follows that block.
-constexpr int32_t LibraryHead = 16;
+constexpr int64_t LibraryHead = 16;
 // The table's first entry stands this far into its area.
-constexpr int32_t TableLead = 6;
+constexpr int64_t TableLead = 6;
 // An entry: a 4-byte header, the name (bit 7 set on its last character), the
 // parameter characters and one of these end bytes, the next entry at an even distance.
 constexpr unsigned char FirstEndByte = 0xFD;
@@ -30,13 +30,6 @@ constexpr std::string_view ResumeNextName = "resume ne";
 // A stored name holds 31 characters at most, "!" not counted.
 constexpr std::size_t StoredNameLength = 31;
 
-// The bytes at Offset of Bytes, for the readers of big-endian values at a
-// pointer, which need no position of 32 bits.
-const unsigned char* BytesAt(std::string_view Bytes, std::size_t Offset)
-{
-    return reinterpret_cast<const unsigned char*>(Bytes.data()) + Offset;
-}
-
 bool EndsWithLib(const std::string& Name)
 {
     const std::string_view Suffix = ".lib";
@@ -49,27 +42,27 @@ bool EndsWithLib(const std::string& Name)
 // The bytes of the library's first code hunk; empty when Bytes is no hunk file.
 std::string_view CodeHunk(std::string_view Bytes)
 {
-    int32_t Pos = 1;
-    if (ReadLongBE(Bytes, Pos) != HunkHeader)
+    TFieldCursor In(Bytes);
+    if (In.Long() != HunkHeader) {
+        (void)In.TakeError();
         return {};
-    // Resident library names: counted runs of longs, up to a zero count.
-    for (int32_t Longs = ReadLongBE(Bytes, Pos); Longs != 0; Longs = ReadLongBE(Bytes, Pos)) {
-        if (Longs < 0 || Pos > static_cast<int64_t>(Bytes.size()))
-            return {};
-        Pos = AdvancePosition(Pos, int64_t{4} * Longs);
     }
-    ReadLongBE(Bytes, Pos); // the number of hunks
-    const int32_t First = ReadLongBE(Bytes, Pos);
-    const int32_t Last = ReadLongBE(Bytes, Pos);
-    if (First < 0 || Last < First)
+    // Resident library names: counted runs of longs, up to a zero count.
+    for (uint32_t Longs = In.Long(); Longs != 0; Longs = In.Long())
+        In.Skip(uint64_t{4} * Longs);
+    In.Skip(4); // the number of hunks
+    const int32_t First = static_cast<int32_t>(In.Long());
+    const int32_t Last = static_cast<int32_t>(In.Long());
+    if (First < 0 || Last < First) {
+        (void)In.TakeError();
         return {};
-    Pos = AdvancePosition(Pos, (int64_t{Last} - First + 1) * 4);
-    if ((static_cast<uint32_t>(ReadLongBE(Bytes, Pos)) & HunkValueMask) != HunkCode)
+    }
+    In.Skip((uint64_t(Last) - First + 1) * 4); // the hunks' sizes
+    const bool Code = (In.Long() & HunkValueMask) == HunkCode;
+    const uint64_t Size = uint64_t{In.Long() & HunkValueMask} * 4;
+    if (In.TakeError() || !Code)
         return {};
-    const int64_t Size = int64_t{static_cast<uint32_t>(ReadLongBE(Bytes, Pos)) & HunkValueMask} * 4;
-    if (Pos > static_cast<int64_t>(Bytes.size()))
-        return {};
-    return Bytes.substr(static_cast<std::size_t>(Pos - 1), static_cast<std::size_t>(std::min<int64_t>(Size, Bytes.size() - (Pos - 1))));
+    return In.TakeUpTo(Size);
 }
 
 } // namespace
@@ -140,9 +133,12 @@ std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes, std::vector
     std::vector<TLibraryToken> Tokens;
     const std::string_view Code = CodeHunk(Bytes);
     const auto At = [Code](int64_t Offset) { return static_cast<unsigned char>(Code[static_cast<std::size_t>(Offset)]); };
-    int32_t Head = 1;
-    const int64_t Area = int64_t{LibraryHead} + static_cast<uint32_t>(ReadLongBE(Code, Head));
-    const int64_t AreaEnd = std::min<int64_t>(Area + static_cast<uint32_t>(ReadLongBE(Code, Head)), Code.size());
+    TFieldCursor Head(Code);
+    const int64_t Area = LibraryHead + Head.Long();
+    const int64_t AreaEnd = std::min<int64_t>(Area + Head.Long(), Code.size());
+    // A code hunk too short for its sizes is too short for a table.
+    if (Head.TakeError())
+        return Tokens;
     // Offsets count from the first entry, as the core's codes do.
     const int64_t First = Area + TableLead;
     // The last name stored, which the further forms behind it share.
@@ -185,26 +181,20 @@ TConfigLibraries ReadConfigLibraries(std::string_view Bytes)
 {
     TConfigLibraries Config;
     std::vector<std::string> Texts;
-    // Offsets from the start, which a config of any size keeps apart.
-    const std::size_t Size = Bytes.size();
-    std::size_t At = 0;
-    while (Size - At >= 8) {
-        const std::string_view Tag = Bytes.substr(At, 4);
-        const uint32_t Length = static_cast<uint32_t>(LongBEAt(BytesAt(Bytes, At + 4)));
-        At += 8;
-        const std::size_t End = At + static_cast<std::size_t>(std::min<uint64_t>(Length, Size - At));
+    TFieldCursor In(Bytes);
+    while (In.Left() >= 8) {
+        const std::string_view Tag = In.Take(4);
+        TFieldCursor Chunk(In.TakeUpTo(In.Long()));
         if (Tag == TextChunk) {
             // Texts of a 16-bit length each, up to the chunk's end.
-            while (End - At >= 2) {
-                const std::size_t TextSize = static_cast<std::size_t>(WordBEAt(BytesAt(Bytes, At)));
-                if (TextSize > End - At - 2)
+            while (Chunk.Left() >= 2) {
+                const uint32_t TextSize = Chunk.Word();
+                if (TextSize > Chunk.Left())
                     break;
-                Texts.emplace_back(Bytes.substr(At + 2, TextSize));
-                At += 2 + TextSize;
+                Texts.emplace_back(Chunk.Take(TextSize));
             }
             break;
         }
-        At = End;
     }
     // The core library is the first library named; the extension slots follow
     // it, behind one text of their own.

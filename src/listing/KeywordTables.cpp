@@ -4,7 +4,9 @@
 
 #include "LineRecords.h"
 
-constexpr TTokenDefinition FixedTokens[FixedTokenCount] = {
+#include <iterator>
+
+constexpr TTokenDefinition FixedEntries[] = {
     // Tokens followed by inline data
     {0x023C, "For ", 1, 2},
     {0x0250, "Repeat", 1, 2},
@@ -68,7 +70,7 @@ constexpr TTokenDefinition FixedTokens[FixedTokenCount] = {
     {0x20056, "Unpack ", 0, 0},
 };
 
-constexpr TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
+constexpr TTokenDefinition BuiltInEntries[] = {
     {0x0094, " To ", 0, 0},
     {0x009C, "Not", 0, 0},
     {0x00E0, "Resume Next", 0, 0},
@@ -355,5 +357,5 @@ constexpr TTokenDefinition BuiltInKeywords[BuiltInKeywordCount] = {
 };
 
 
-static_assert(EveryEntryHasAText(FixedTokens), "FixedTokenCount is more than the fixed entries");
-static_assert(EveryEntryHasAText(BuiltInKeywords), "BuiltInKeywordCount is more than the built-in keywords");
+constexpr TTokenEntries FixedTokens{FixedEntries, std::size(FixedEntries)};
+constexpr TTokenEntries BuiltInKeywords{BuiltInEntries, std::size(BuiltInEntries)};

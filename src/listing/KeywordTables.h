@@ -10,21 +10,15 @@ struct TTokenDefinition {
     uint8_t SkipBytes;
 };
 
-// The counts of the tables are written by hand: an entry left out would
-// compile into a record without a text, which this finds.
-template <std::size_t Count>
-constexpr bool EveryEntryHasAText(const TTokenDefinition (&Entries)[Count])
-{
-    for (const TTokenDefinition& Entry : Entries)
-        if (Entry.Text == nullptr)
-            return false;
-    return true;
-}
-
-constexpr std::size_t FixedTokenCount = 57;
-constexpr std::size_t BuiltInKeywordCount = 283;
+// A table of entries, its count taken from the table itself.
+struct TTokenEntries {
+    const TTokenDefinition* Entries;
+    std::size_t Count;
+    const TTokenDefinition* begin() const { return Entries; }
+    const TTokenDefinition* end() const { return Entries + Count; }
+};
 
 // Registered by every converter: inline-data tokens, punctuation, operators, extensions.
-extern const TTokenDefinition FixedTokens[FixedTokenCount];
+extern const TTokenEntries FixedTokens;
 // The core language's keywords, registered unless "/s" or a loaded token table says otherwise.
-extern const TTokenDefinition BuiltInKeywords[BuiltInKeywordCount];
+extern const TTokenEntries BuiltInKeywords;

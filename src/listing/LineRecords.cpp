@@ -1,5 +1,7 @@
 #include "LineRecords.h"
 
+#include <iterator>
+
 int64_t UnreadableBodyEnd(std::string_view Data, int32_t Start, int32_t HeaderEnd, int64_t EndFrom)
 {
     int32_t Pos = AdvancePosition(Start, 4);
@@ -13,7 +15,7 @@ int64_t UnreadableBodyEnd(std::string_view Data, int32_t Start, int32_t HeaderEn
 
 // Found from real programs: a line with any of these codes ends at its end
 // code only when the code's data is stepped over.
-constexpr TTokenDefinition NamingTokens[NamingTokenCount] = {
+constexpr TTokenDefinition NamingEntries[] = {
     {0x25A4, "Else If ", 1, 2},
     {0x2A40, "Equ", 3, 6},
     {0x2A4A, "Lvo", 3, 6},
@@ -23,4 +25,4 @@ constexpr TTokenDefinition NamingTokens[NamingTokenCount] = {
     {0xFF84, "=<", 0, 0},
 };
 
-static_assert(EveryEntryHasAText(NamingTokens), "NamingTokenCount is more than the naming entries");
+constexpr TTokenEntries NamingTokens{NamingEntries, std::size(NamingEntries)};

@@ -54,7 +54,6 @@ inline bool IsProcedureHeader(std::string_view Data, int32_t Start)
 // its distance leads, short of EndFrom, to an End Proc line; else 0.
 int64_t UnreadableBodyEnd(std::string_view Data, int32_t Start, int32_t HeaderEnd, int64_t EndFrom);
 
-constexpr std::size_t NamingTokenCount = 7;
 // Registered by the naming switch before the libraries' names: the codes
 // that carry inline data no table tells, and operators no library lists.
-extern const TTokenDefinition NamingTokens[NamingTokenCount];
+extern const TTokenEntries NamingTokens;

@@ -1,6 +1,7 @@
 #pragma once
 // The listing's text as it is built: the decoded lines one after another in
 // one block, and what is done to a line once complete.
+#include "AmigaText.h"
 #include "ByteBlocks.h"
 #include "ByteWindows.h"
 #include "LineRoom.h"
@@ -10,22 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-
-// Every byte up to 32 counts as a blank.
-inline bool IsBlankCode(char C)
-{
-    return static_cast<unsigned char>(C) <= 32;
-}
-
-// Text without its leading and trailing blanks.
-inline std::string_view Trimmed(std::string_view Text)
-{
-    while (!Text.empty() && IsBlankCode(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && IsBlankCode(Text.back()))
-        Text.remove_suffix(1);
-    return Text;
-}
 
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line

@@ -4,6 +4,7 @@
 // every line as it is decoded, and the listing's bytes (the lines, each
 // followed by CR LF) in blocks. A listing in UTF-8 (Utf8) is made from them
 // as they are written, so that the decoder never sees it.
+#include "AmigaText.h"
 #include "ReplacingFile.h"
 
 #include <cstddef>
@@ -11,9 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Text on Screen in UTF-8.
-void ShowUtf8(std::ostream& Screen, std::string_view Text);
 
 // One line of the screen listing on Screen, followed by "\n".
 inline void ShowLine(std::ostream& Screen, std::string_view Text, bool Utf8)

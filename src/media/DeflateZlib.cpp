@@ -1,6 +1,6 @@
 #include "Deflate.h"
 
-#include "Platform.h"
+#include "RunError.h"
 
 #include <zlib.h>
 

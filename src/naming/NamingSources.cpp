@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "NumberText.h"
 #include "Platform.h"
+#include "RunError.h"
 
 #include <cctype>
 #include <initializer_list>

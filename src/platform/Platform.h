@@ -9,16 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// An error that ends the run: caught once, in main, and reported on standard error.
-class TRunError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Process-wide set-up that must precede any file work (signals, console modes,
 // the clean-up of an interrupted run).

@@ -1,5 +1,7 @@
 #include "ReplacingFile.h"
 
+#include "RunError.h"
+
 namespace {
 
 // Interruptions wait while it lives (see HoldInterrupts).

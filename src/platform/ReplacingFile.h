@@ -2,6 +2,7 @@
 // A file replaced as writing it directly would replace it, but whole or not
 // at all.
 #include "Platform.h"
+#include "RunError.h"
 
 #include <cstddef>
 #include <cstring>

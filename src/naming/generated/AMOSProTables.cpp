@@ -27,6 +27,8 @@
 // SOFTWARE.
 #include "AMOSProTables.h"
 
+#include <iterator>
+
 namespace {
 
 // AMOSPro.Lib
@@ -957,12 +959,12 @@ constexpr TProToken Library6[] = {
 } // namespace
 
 const TProLibrary AMOSProLibraries[] = {
-    {0, "AMOSPro.Lib", Library0, 765},
-    {1, "AMOSPro_Music.Lib", Library1, 63},
-    {2, "AMOSPro_Compact.Lib", Library2, 7},
-    {3, "AMOSPro_Request.Lib", Library3, 3},
-    {5, "AMOSPro_Compiler.Lib", Library5, 19},
-    {6, "AMOSPro_IOPorts.Lib", Library6, 44},
+    {0, "AMOSPro.Lib", Library0, std::size(Library0)},
+    {1, "AMOSPro_Music.Lib", Library1, std::size(Library1)},
+    {2, "AMOSPro_Compact.Lib", Library2, std::size(Library2)},
+    {3, "AMOSPro_Request.Lib", Library3, std::size(Library3)},
+    {5, "AMOSPro_Compiler.Lib", Library5, std::size(Library5)},
+    {6, "AMOSPro_IOPorts.Lib", Library6, std::size(Library6)},
 };
 
-const std::size_t AMOSProLibraryCount = 6;
+const std::size_t AMOSProLibraryCount = std::size(AMOSProLibraries);

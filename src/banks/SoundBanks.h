@@ -1,0 +1,13 @@
+#pragma once
+// The decoders of the banks of sounds: samples and music's instruments.
+#include "BankItems.h"
+#include "BankReader.h"
+
+// "Samples ": Prefix/01-name.wav … at their stored rates.
+void ExportSamples(const TBank& Bank, TBankOutput& Out);
+// "Music   ": Prefix/instruments/01-name.wav … at MusicRate.
+void ExportMusic(const TBank& Bank, TBankOutput& Out);
+
+// Music banks store no rate, their notes set the pitch: instruments are
+// written at the rate a PAL Amiga plays period 428 (the note C-2) at.
+constexpr unsigned MusicRate = 8287;
