@@ -12,6 +12,7 @@ namespace {
 
 // index.txt: a line a bank, each item of it indented below, lines ended as the listing's are.
 const char* const IndexHead = "Banks: number, kind, size in bytes, flags (- for none): the files written\r\n";
+const std::string IndexName = "index.txt";
 
 // What a bank is called in its files' names.
 std::string KindName(const TBank& Bank)
@@ -56,8 +57,8 @@ std::string IndexLine(const TBank& Bank, const TBankOutput& Out)
     return Line;
 }
 
-// Adds the bank's files and index lines; gives its own line.
-std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
+// Adds the bank's files, then its index lines to the index; gives its own line.
+std::string ExportBank(const TBank& Bank, TBankOutput& Out)
 {
     if (Bank.Missing > 0)
         Out.Problem(std::string("cut short, ") + (Bank.MissingExact ? "" : "at least ") + std::to_string(Bank.Missing) + " bytes missing");
@@ -67,45 +68,53 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Index)
     if (Out.Budget.Over > 0)
         Out.Problem(std::to_string(Out.Budget.Over) + " items past what the bank's size allows to decode, not written");
     const std::string Line = IndexLine(Bank, Out);
-    Index += Line + "\r\n";
+    std::string Lines = Line + "\r\n";
     for (const std::string& Detail : Out.Details)
-        Index += Detail + "\r\n";
+        Lines += Detail + "\r\n";
+    (*Out.Sink)(TBankPiece{IndexName, Lines, false});
     return Line;
 }
 
 } // namespace
 
-TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink)
+std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink, const TBankTell& Tell)
 {
-    TBankReport Report;
-    const std::vector<TBank> Banks = ReadBanks(FileBytes, Report.Messages);
+    std::vector<std::string> Messages, Lines;
+    const std::vector<TBank> Banks = ReadBanks(FileBytes, Messages);
+    for (const std::string& Message : Messages)
+        Tell(Message);
     if (Banks.empty())
-        return Report;
-    std::string Index = IndexHead;
+        return Lines;
+    Sink(TBankPiece{IndexName, IndexHead, false});
     TPrefixes Prefixes;
     for (const TBank& Bank : Banks) {
         TBankOutput Out;
         Out.Prefix = UniquePrefix(Bank, Prefixes);
         Out.Utf8 = Utf8;
         Out.Sink = &Sink;
-        Out.Messages = &Report.Messages;
+        Out.Tell = &Tell;
         Out.Budget.Left = BudgetBase + BudgetPerByte * Bank.Bytes.size();
-        Report.Banks.push_back(ExportBank(Bank, Out, Index));
+        Lines.push_back(ExportBank(Bank, Out));
     }
-    Sink(TBankPiece{"index.txt", Index, true});
-    return Report;
+    Sink(TBankPiece{IndexName, "", true});
+    return Lines;
 }
 
 TBankExport CollectBanks(std::string_view FileBytes, bool Utf8)
 {
     TBankExport Export;
-    TBankReport& Report = Export;
-    bool Whole = true;
-    Report = ExportBanks(FileBytes, Utf8, [&](const TBankPiece& Piece) {
-        if (Whole)
-            Export.Files.push_back(TBankFile{Piece.Name, ""});
-        Export.Files.back().Bytes.append(Piece.Bytes);
-        Whole = Piece.Last;
-    });
+    // The files begun and not yet ended.
+    std::map<std::string, std::string> Open;
+    Export.Banks = ExportBanks(
+        FileBytes, Utf8,
+        [&](const TBankPiece& Piece) {
+            std::string& Bytes = Open[Piece.Name];
+            Bytes.append(Piece.Bytes);
+            if (Piece.Last) {
+                Export.Files.push_back(TBankFile{Piece.Name, std::move(Bytes)});
+                Open.erase(Piece.Name);
+            }
+        },
+        [&](const std::string& Message) { Export.Messages.push_back(Message); });
     return Export;
 }

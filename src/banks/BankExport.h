@@ -15,8 +15,10 @@ struct TBankFile {
     std::string Bytes;
 };
 
-// A piece of a file as it is made: a file comes as one or more pieces in a
-// row, all of one Name, the last one with Last set.
+// A piece of a file as it is made. A file's pieces come in order, the one
+// with Last set ending it. Each bank's files come one after another, each
+// in a row; "index.txt" grows bank by bank, so its pieces come between them
+// and it ends last.
 struct TBankPiece {
     const std::string& Name;
     std::string_view Bytes;
@@ -24,27 +26,28 @@ struct TBankPiece {
 };
 
 // Takes each file piece by piece as it is made, so that neither the
-// folder's files nor a large image's need be held whole.
+// folder's files, nor a large image, nor the index need be held whole.
 using TBankSink = std::function<void(const TBankPiece&)>;
 
-struct TBankReport {
-    // What went wrong: banks cut short, sizes past the data, unknown layouts.
-    std::vector<std::string> Messages;
-    // One line a bank, as index.txt has it, for the verbose report.
-    std::vector<std::string> Banks;
-};
+// Takes each message as it comes: banks cut short, sizes past the data,
+// unknown layouts.
+using TBankTell = std::function<void(const std::string& Message)>;
 
 // The banks of FileBytes: a whole program (header, source, "AmBs" and its
 // banks), a loose bank (starting "AmSp", "AmIc" or "AmBk") or several
 // ("AmBs", a count, the banks). Each file goes to Sink, the banks' in
-// file order and "index.txt" last; none when there are no banks. Texts are
-// in UTF-8 when Utf8 is set, else as the file holds them. Never throws on
-// what the file holds: a size past its end is a message, and nothing is
-// read outside it.
-TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink);
+// file order and "index.txt" ending last; none when there are no banks; what
+// went wrong goes to Tell. Texts are in UTF-8 when Utf8 is set, else as the
+// file holds them. Never throws on what the file holds: a size past its end
+// is a message, and nothing is read outside it. Gives the banks' own lines
+// of the index, one a bank, for the verbose report.
+std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink, const TBankTell& Tell);
 
-struct TBankExport : TBankReport {
-    // Every file, in the order the sink would take them.
+struct TBankExport {
+    std::vector<std::string> Messages;
+    // One line a bank, as index.txt has it.
+    std::vector<std::string> Banks;
+    // Every file, in the order each ended.
     std::vector<TBankFile> Files;
 };
 

@@ -16,7 +16,7 @@ struct TBankOutput {
     std::string Prefix;
     bool Utf8 = false;
     const TBankSink* Sink = nullptr;
-    std::vector<std::string>* Messages = nullptr;
+    const TBankTell* Tell = nullptr;
     // What the bank's index line lists as written, after its .abk.
     std::vector<std::string> Written;
     // The index lines below the bank's own, one a file or an item.
@@ -33,7 +33,7 @@ struct TBankOutput {
     // A message about the bank, prefixed by its name.
     void Problem(const std::string& Text) { Problem(Prefix, Text); }
     // A message about one of its files (or items), named as written.
-    void Problem(const std::string& Item, const std::string& Text) { Messages->push_back(Item + ": " + Text); }
+    void Problem(const std::string& Item, const std::string& Text) { (*Tell)(Item + ": " + Text); }
 };
 
 // A bank's budget: this many times its size, and a little more.

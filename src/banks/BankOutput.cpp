@@ -7,6 +7,7 @@
 #include "ReplacingFile.h"
 #include "RunError.h"
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -47,32 +48,31 @@ void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBan
 {
     const std::string Folder = BanksFolderName(InputName);
     std::set<std::string> Made;
-    // The file being written, from its first piece to its last.
-    std::unique_ptr<TReplacingFile> File;
-    bool Skipped = false;
-    const TBankReport Report = ExportBanks(Bytes, Options.Utf8, [&](const TBankPiece& Piece) {
-        if (!File && !Skipped) {
-            const std::string Name = Folder + "/" + Piece.Name;
-            MakeFolders(Folder, Piece.Name, Made);
-            // A banks folder holding the input itself (a link to it) must not lose it.
-            Skipped = SameFile(Name, InputName);
-            if (Skipped)
-                Messages << "Error: " << Name << " would overwrite the input file, skipped.\n";
-            else
-                File = std::make_unique<TReplacingFile>(Name);
-        }
-        if (File)
-            File->Write(Piece.Bytes.data(), Piece.Bytes.size());
-        if (Piece.Last) {
-            if (File)
-                File->Commit();
-            File.reset();
-            Skipped = false;
-        }
-    });
-    for (const std::string& Message : Report.Messages)
-        Messages << "Warning: " << InputName << ": " << Message << '\n';
+    // The files begun and not yet ended; none for a file skipped.
+    std::map<std::string, std::unique_ptr<TReplacingFile>> Open;
+    const std::vector<std::string> Lines = ExportBanks(
+        Bytes, Options.Utf8,
+        [&](const TBankPiece& Piece) {
+            auto Found = Open.find(Piece.Name);
+            if (Found == Open.end()) {
+                const std::string Name = Folder + "/" + Piece.Name;
+                MakeFolders(Folder, Piece.Name, Made);
+                // A banks folder holding the input itself (a link to it) must not lose it.
+                const bool Skipped = SameFile(Name, InputName);
+                if (Skipped)
+                    Messages << "Error: " << Name << " would overwrite the input file, skipped.\n";
+                Found = Open.emplace(Piece.Name, Skipped ? nullptr : std::make_unique<TReplacingFile>(Name)).first;
+            }
+            if (Found->second)
+                Found->second->Write(Piece.Bytes.data(), Piece.Bytes.size());
+            if (Piece.Last) {
+                if (Found->second)
+                    Found->second->Commit();
+                Open.erase(Found);
+            }
+        },
+        [&](const std::string& Message) { Messages << "Warning: " << InputName << ": " << Message << '\n'; });
     if (Options.Verbose)
-        for (const std::string& Bank : Report.Banks)
+        for (const std::string& Bank : Lines)
             Messages << "Bank " << Bank << '\n';
 }
