@@ -43,8 +43,9 @@ TPngWriter::TPngWriter(uint32_t Width, uint32_t Height, std::string_view Palette
 // and trying filters would cost more than it saves on pictures this small.
 void TPngWriter::Row(std::string_view Pixels)
 {
-    Deflater.Push(std::string_view("\0", 1), Data);
-    Deflater.Push(Pixels, Data);
+    Filtered.assign(1, '\0');
+    Filtered.append(Pixels);
+    Deflater.Push(Filtered, Data);
     if (Data.size() >= DataChunkSize)
         PutData();
 }

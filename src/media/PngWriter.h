@@ -31,7 +31,8 @@ private:
 
     TPut Put;
     TDeflater Deflater;
-    std::string Data;
+    // The row behind its filter byte, and the compressed rows not yet put out.
+    std::string Filtered, Data;
 };
 
 // The bytes a PNG writer makes besides the file: each row behind its filter byte.
