@@ -39,7 +39,9 @@ std::vector<TBanks> ProgramBanks(const std::string& Directory)
         const std::size_t End = SourceRecords::SourceEnd(Bytes);
         if (Bytes.size() < End + CountBytes || Bytes.compare(End, 4, "AmBs") != 0)
             continue;
-        const auto Count = static_cast<uint32_t>(WordBEAt(reinterpret_cast<const unsigned char*>(Bytes.data()) + End + 4));
+        TFieldCursor In(Bytes, End + 4);
+        const uint32_t Count = In.Word();
+        (void)In.TakeError(); // the size was checked above
         if (Count > 0)
             Found.push_back({Count, Bytes.substr(End + CountBytes)});
     }

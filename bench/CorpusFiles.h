@@ -40,7 +40,7 @@ constexpr std::size_t MinimumHeaderText = 12;
 // The header text runs to the first zero byte; a source's begins with "AMOS" and is 12 bytes or more.
 inline bool IsSource(const std::string& Bytes)
 {
-    if (Bytes.size() < SourceRecords::HeaderBytes || Bytes.compare(0, 4, "AMOS") != 0)
+    if (Bytes.size() < SourceRecords::HeaderBytes || Bytes.compare(0, ProgramMagic.size(), ProgramMagic) != 0)
         return false;
     const std::size_t Zero = Bytes.find('\0');
     return std::min(Zero, SourceRecords::HeaderTextBytes) >= MinimumHeaderText;

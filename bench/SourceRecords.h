@@ -1,6 +1,7 @@
 #pragma once
 // Reading a tokenised source's line records, for the benchmark's tools.
-#include "FileUtils.h"
+#include "FieldCursor.h"
+#include "ProgramLayout.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,13 +10,15 @@
 
 namespace SourceRecords {
 
-constexpr std::size_t HeaderTextBytes = 16;
-constexpr std::size_t HeaderBytes = 20;
+constexpr std::size_t HeaderTextBytes = ProgramHeaderSize;
+constexpr std::size_t HeaderBytes = SourceOffset;
 
 // Where the source of a file of at least HeaderBytes ends: its stated length, or the file's end.
 inline std::size_t SourceEnd(const std::string& Bytes)
 {
-    const auto Stated = static_cast<uint32_t>(LongBEAt(reinterpret_cast<const unsigned char*>(Bytes.data()) + HeaderTextBytes));
+    TFieldCursor In(Bytes, HeaderTextBytes);
+    const uint32_t Stated = In.Long();
+    (void)In.TakeError(); // a file of HeaderBytes holds its stated length
     return std::min<std::size_t>(Bytes.size(), HeaderBytes + Stated);
 }
 

@@ -6,6 +6,7 @@
 #include "AmosBytes.h"
 #include "AMOSHandler.h"
 #include "AMOSLibraries.h"
+#include "LibraryFiles.h"
 #include "NamingSources.h"
 #include "RunError.h"
 

@@ -1,8 +1,9 @@
 // AMOS Professional's system files as the naming switch reads them: the
 // token tables of libraries and the library list of the interpreter config.
-#include "AMOSLibraries.h"
 #include "AmosBytes.h"
+#include "AMOSLibraries.h"
 #include "FileUtils.h"
+#include "LibraryFiles.h"
 
 #include <gtest/gtest.h>
 

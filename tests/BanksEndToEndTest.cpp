@@ -116,7 +116,7 @@ TEST_F(BanksEndToEnd, AFolderThatCannotBeMadeEndsTheRunAndLeavesTheInput)
     Write("game.banks", "in the way");
     const TRunResult Result = Run({"/x", "game.amos"});
     EXPECT_EQ(Result.ExitStatus, 1);
-    EXPECT_EQ(Result.Stderr.rfind("Lystrel: cannot make folder \"game.banks\": ", 0), 0u) << Result.Stderr;
+    EXPECT_EQ(Result.Stderr.rfind("lystrel: cannot make folder \"game.banks\": ", 0), 0u) << Result.Stderr;
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), GameFile);
     EXPECT_EQ(ReadBytes(Dir / "game.banks"), "in the way");
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <random>
 
@@ -141,10 +142,7 @@ struct TPackedCase {
 
 std::string PictureOf(const TPackedCase& Case)
 {
-    const std::size_t PointsAt = 24 + Case.PictureStream.size();
-    return Long(0x06071963) + Word(0) + Word(0) + Word(Case.Width) + Word(Case.Lumps) + Word(Case.LumpHeight) + Word(Case.Planes) +
-           Long(static_cast<int32_t>(PointsAt + Case.Points.size())) + Long(static_cast<int32_t>(PointsAt)) + Case.PictureStream + Case.Points +
-           Case.Rle;
+    return PackedPictureBytes(Case.Width, Case.Lumps, Case.LumpHeight, Case.Planes, Case.PictureStream, Case.Points, Case.Rle);
 }
 
 TEST(PackedPicture, HandPackedPicturesUnpackAsTheirStreamsSay)
@@ -174,6 +172,54 @@ TEST(PackedPicture, HandPackedPicturesUnpackAsTheirStreamsSay)
         EXPECT_EQ(Png.Height, std::size_t(Case.Lumps) * Case.LumpHeight);
         EXPECT_EQ(Png.Transparency, "") << "pictures are opaque";
         EXPECT_EQ(Png.Pixels, ColourNumbers(Case.Planar, Case.Width, std::size_t(Case.Lumps) * Case.LumpHeight, Case.Planes));
+    }
+}
+
+// CPU seconds spent by Run: a picture that asks for nothing is read in
+// milliseconds, so a bound of seconds fails only when a loop runs on counts
+// alone (such a picture took 20 s, and 65,535 of them would take days).
+template <typename TRun> double CpuSeconds(TRun Run)
+{
+    const std::clock_t Start = std::clock();
+    Run();
+    return double(std::clock() - Start) / CLOCKS_PER_SEC;
+}
+
+// A Resource bank whose images section holds Count images, every one at Image.
+std::string ResourceOfImages(uint16_t Count, const std::string& Image)
+{
+    const std::size_t ImageAt = 2 + 4 * std::size_t(Count) + 4 + 64;
+    std::string Images = Word(Count);
+    for (uint16_t At = 0; At < Count; ++At)
+        Images += Long(static_cast<int32_t>(ImageAt));
+    Images += Word(4) + Word(0) + Palette(Colours) + Image;
+    return MemoryBank(16, 1, "Resource", Word(1) + Long(2 + 8) + Long(static_cast<int32_t>(Images.size())) + Images);
+}
+
+// A count of 0 leaves a picture no bytes, however large the other counts:
+// it is told as empty and costs no more than its header, alone or as each
+// of the 65,535 images of a Resource bank.
+TEST(PackedPicture, APictureOfNoBytesCostsNothingWhateverItsOtherCounts)
+{
+    const TPackedCase Cases[] = {
+        {"lump height 0", 0xFFFF, 0xFFFF, 0, 8, Bytes({0}), Bytes({0}), Bytes({0}), ""},
+        {"width 0", 0, 0xFFFF, 0xFFFF, 8, Bytes({0}), Bytes({0}), Bytes({0}), ""},
+        {"lumps 0", 0xFFFF, 0, 0xFFFF, 8, Bytes({0}), Bytes({0}), Bytes({0}), ""},
+        {"planes 0", 0xFFFF, 0xFFFF, 0xFFFF, 0, Bytes({0}), Bytes({0}), Bytes({0}), ""},
+        {"all 0, no streams", 0, 0, 0, 0, "", "", "", ""},
+    };
+    for (const TPackedCase& Case : Cases) {
+        SCOPED_TRACE(Case.Shows);
+        const std::string Picture = PictureOf(Case), ManyImages = ResourceOfImages(0xFFFF, Picture);
+        const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x1200, 8, Colours, Picture));
+        TBankExport Alone, Resource;
+        EXPECT_LT(CpuSeconds([&] { Alone = CollectBanks(Bank, false); }), 2.0);
+        EXPECT_NE(AllMessages(Alone).find("5-picture: picture with no pixels, only the bank written\n"), std::string::npos) << AllMessages(Alone);
+        EXPECT_EQ(FilesOf(Alone).count("5-picture.png"), 0u);
+        EXPECT_LT(CpuSeconds([&] { Resource = CollectBanks(ManyImages, false); }), 2.0);
+        EXPECT_EQ(AllMessages(Resource), "");
+        EXPECT_EQ(Resource.Files.size(), 2u) << "the bank and its index, no image";
+        EXPECT_NE(FilesOf(Resource)["index.txt"].find("65535 images in 16-resource/images/"), std::string::npos);
     }
 }
 

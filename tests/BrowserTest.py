@@ -11,7 +11,7 @@ that has nothing to work on exits with status 77 (skipped).
 
     BrowserTest.py --page build-web/lystrel.html --native build/lystrel
                    --example examples/hello.amos --banks-example examples/banks.amos
-                   [--corpus DIR] RunTest|PageTest
+                   [--corpus DIR] [--notice FILE]... RunTest|PageTest
 """
 import argparse
 import base64
@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 import zlib
 
 from selenium import webdriver
@@ -300,11 +301,25 @@ class RunTest(unittest.TestCase):
         self.assertSameRuns([(['/l', mask], programs), (['/r', '/t=' + TABLE, mask], dict(programs, **{TABLE: token_table()}))])
 
 
-def choose(driver, path):
-    """Chooses the one file in the page's file chooser, as a person would."""
+def choose(driver, *paths):
+    """Chooses the files in the page's file chooser, as a person would."""
     chooser = driver.find_element(By.ID, 'programs')
     chooser.clear()
-    chooser.send_keys(str(path))
+    chooser.send_keys('\n'.join(str(path) for path in paths))
+
+
+def resource_bank(number, program_text):
+    """A loose bank file holding one Resource bank with one interface
+    program and neither images nor messages."""
+    programs = struct.pack('>HIH', 1, 6, 0) + program_text + b'\0'
+    programs += b'\0' * (len(programs) % 2)
+    start = 2 + 8 * 3
+    data = struct.pack('>H3I3I', 3, start, start, start, 0, 0, len(programs)) + programs
+    return b'AmBk' + struct.pack('>HHI', number, 1, 0x80000000 | (8 + len(data))) + b'Resource' + data
+
+
+# Where the page's parts stand, in CSS pixels from the top of the page.
+TOP = 'return Math.round(arguments[0].getBoundingClientRect().top + window.scrollY);'
 
 
 class PageTest(unittest.TestCase):
@@ -460,6 +475,130 @@ class PageTest(unittest.TestCase):
         self.assertEqual(png_image(saved.read_bytes()), png_image(banks['banks.banks/1-sprites/sheet.png']))
         driver.find_element(By.ID, 'banks').click()
 
+    def shown_files(self, boxes, *paths):
+        """The page after choosing the files with only the given option boxes ticked."""
+        driver = browser.driver
+        self.untick_all()
+        for box in boxes:
+            driver.find_element(By.ID, box).click()
+        choose(driver, *paths)
+        WebDriverWait(driver, 120).until(
+            lambda d: [h.text for h in d.find_elements(By.CSS_SELECTOR, '#results h2')] == [pathlib.Path(p).name for p in paths])
+        # The images' cells are set once the images are read.
+        WebDriverWait(driver, 30).until(lambda d: all(
+            d.execute_script('return arguments[0].complete', image) for image in d.find_elements(By.CSS_SELECTOR, '#results img')))
+        return driver
+
+    def test_banks_stand_before_the_listing_each_bank_in_one_grid_with_its_sheet(self):
+        example = pathlib.Path(options.banks_example).resolve()
+        driver = self.shown_files(['banks'], example)
+        banks = driver.find_element(By.CSS_SELECTOR, '#results .banks')
+        listing = driver.find_element(By.CSS_SELECTOR, '#results section > pre.listing')
+        self.assertLess(driver.execute_script(TOP, banks), driver.execute_script(TOP, listing))
+        # The sprites and their sheet share one grid, several in a row.
+        sprites = [image for image in banks.find_elements(By.TAG_NAME, 'img') if '/1-sprites/' in image.get_attribute('alt')]
+        self.assertEqual([image.get_attribute('alt').split('/')[-1] for image in sprites],
+                         ['001.png', '002.png', '003.png', 'sheet.png'])
+        grids = {driver.execute_script('return arguments[0].closest(".bankfiles")', image) for image in sprites}
+        self.assertEqual(len(grids), 1)
+        grid = grids.pop()
+        self.assertEqual(grid.value_of_css_property('display'), 'grid')
+        self.assertEqual(len({driver.execute_script(TOP, image) for image in sprites}), 1)
+        # Each bank as it was is offered by its heading, beside its name.
+        self.assertEqual([h.text for h in banks.find_elements(By.TAG_NAME, 'h3')],
+                         ['Bank 1-sprites 1-sprites.abk', 'Bank 5-samples 5-samples.abk', 'Bank 10-picture 10-picture.abk'])
+
+    def test_download_all_gives_one_zip_that_keeps_the_folders(self):
+        example = pathlib.Path(options.example).resolve()
+        banks_example = pathlib.Path(options.banks_example).resolve()
+        expected = {}
+        for program in [example, banks_example]:
+            written = run_native(['/x', program.name], {program.name: program.read_bytes()})['files']
+            del written[program.name]
+            expected.update(written)
+        self.assertIn('banks.banks/1-sprites/sheet.png', expected)
+        driver = self.shown_files(['banks'], example, banks_example)
+        button = driver.find_element(By.ID, 'downloadAll')
+        self.assertEqual(button.text, 'Download all: %d files in lystrel.zip, with their folders' % len(expected))
+        button.click()
+        saved = browser.downloads / 'lystrel.zip'
+        WebDriverWait(driver, 60).until(lambda d: saved.is_file() and not list(browser.downloads.glob('*.crdownload')))
+        with zipfile.ZipFile(saved) as archive:
+            self.assertIsNone(archive.testzip())
+            got = {info.filename: archive.read(info) for info in archive.infolist() if not info.is_dir()}
+        self.assertEqual(sorted(got), sorted(expected))
+        for name in expected:
+            self.assertEqual(comparable(name, got[name]), comparable(name, expected[name]), name)
+        # One program's zip is named by it.
+        self.shown_files(['banks'], example)
+        self.assertEqual(driver.find_element(By.ID, 'downloadAll').text,
+                         'Download all: 1 file in hello.zip, with their folders')
+
+    def test_bank_files_are_taken_and_long_lines_wrap(self):
+        driver = browser.driver
+        accepted = driver.find_element(By.ID, 'programs').get_attribute('accept').split(',')
+        self.assertTrue({'.amos', '.abk', '.abs'} <= set(accepted), accepted)
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            bank = pathlib.Path(folder) / 'panel.abk'
+            bank.write_bytes(resource_bank(6, b'BA 0,0,1,1;' * 300))
+            program = pathlib.Path(folder) / 'wide.amos'
+            program.write_bytes(amos_program([b'W' * 240, b'short']))
+            # A bank file is read for its banks without the box ticked.
+            self.shown_files([], program, bank)
+            self.assertEqual(driver.find_element(By.ID, 'status').text, 'Converted 1 program and 1 bank file.')
+            self.assertEqual([c.text for c in driver.find_elements(By.CSS_SELECTOR, '#results .command')],
+                             ['lystrel wide.amos', 'lystrel /x panel.abk'])
+            # Neither the listing's long line nor the bank's makes the page wider than its window, or a box scroll sideways.
+            self.assertLessEqual(driver.execute_script('return document.documentElement.scrollWidth'),
+                                 driver.execute_script('return document.documentElement.clientWidth'))
+            texts = driver.find_elements(By.CSS_SELECTOR, '#results pre.listing')
+            self.assertEqual(len(texts), 3)
+            for text in texts:
+                self.assertLessEqual(driver.execute_script('return arguments[0].scrollWidth - arguments[0].clientWidth', text), 0)
+            self.assertEqual(texts[0].text.split('\n')[0], 'Print "' + 'W' * 240 + '"')
+            self.shown_files([], bank, pathlib.Path(options.banks_example).resolve())
+            self.assertEqual(driver.find_element(By.ID, 'status').text, 'Converted 1 program and 1 bank file.')
+            bank.write_bytes(b'no bank')
+            self.shown_files([], bank)
+            self.assertEqual(driver.find_element(By.ID, 'status').text, 'Converted 0 of 1 bank file; 1 gave no banks.')
+
+    def test_the_page_carries_the_notices_of_all_it_holds(self):
+        # Word for word: the page's build may fold runs of blank lines.
+        words = lambda text: ' '.join(text.split())
+        shown = [words(pre.get_attribute('textContent')) for pre in browser.driver.find_elements(By.CSS_SELECTOR, 'footer .notice pre')]
+        self.assertEqual(shown, [words(pathlib.Path(notice).read_text()) for notice in options.notice])
+        self.assertIn('Lystrel authors', shown[0])
+        self.assertIn('Francois Lionet', shown[1])
+
+    def test_real_programs_with_many_banks_keep_their_listings_near_the_top(self):
+        root = pathlib.Path(options.corpus or '')
+        if not options.corpus or not root.is_dir():
+            self.skipTest('no corpus of real AMOS programs at %s, so no page was measured' % root)
+        many = {}
+        for path in sorted(root.rglob('*')):
+            if path.is_file():
+                banks = [name for name in run_native(['/x', path.name], {path.name: path.read_bytes()})['files'] if '.banks/' in name]
+                if len(banks) >= 30:
+                    many[path] = len(banks)
+        self.assertTrue(many)
+        driver = browser.driver
+        size = driver.get_window_size()
+        driver.set_window_size(1280, 1000)
+        try:
+            for program, count in many.items():
+                with self.subTest(program=program.name):
+                    self.shown_files(['banks'], program)
+                    top = lambda css: driver.execute_script(TOP, driver.find_element(By.CSS_SELECTOR, css))
+                    banks, listing = top('#results .banks'), top('#results section > pre.listing')
+                    width, window = driver.execute_script(
+                        'return [document.documentElement.scrollWidth, document.documentElement.clientWidth]')
+                    print('%s, %d bank files: banks at %d px, listing at %d px, page %d px wide in a window of %d' % (
+                        program.name, count, banks, listing, width, window))
+                    self.assertLess(banks, listing)
+                    self.assertLess(listing, 4000)
+                    self.assertLessEqual(width, window)
+        finally:
+            driver.set_window_size(size['width'], size['height'])
 
 def main():
     global options
@@ -469,6 +608,7 @@ def main():
     parser.add_argument('--example', required=True)
     parser.add_argument('--banks-example', required=True)
     parser.add_argument('--corpus')
+    parser.add_argument('--notice', action='append', default=[], help='a notice the page must carry, in its order')
     parser.add_argument('group', choices=['RunTest', 'PageTest'])
     options = parser.parse_args()
     # The Linux program runs in folders of its own.

@@ -88,6 +88,8 @@ TEST(ParseOwnCommandLine, TakesEveryNameOnceItsSwitchesAreThere)
     const struct {
         const char* CommandLine;
         std::vector<std::string> Switches, Inputs;
+        // The first switch word, as typed, that names no switch.
+        std::string Unknown;
     } Cases[] = {
         {"lystrel /o a.amos b.amos", {"o"}, {"a.amos", "b.amos"}},
         {"lystrel /l foo /O game.amos", {"l", "O"}, {"foo", "game.amos"}},
@@ -96,13 +98,16 @@ TEST(ParseOwnCommandLine, TakesEveryNameOnceItsSwitchesAreThere)
         {"lystrel /o /t amos.lib /t=b.lib game.amos", {"o", "t=amos.lib", "t=b.lib"}, {"game.amos"}},
         {"lystrel /o \"my game.amos\" \"-x.amos\"", {"o"}, {"my game.amos", "-x.amos"}},
         {"lystrel -- -dash.AMOS /o", {}, {"-dash.AMOS", "/o"}},
-        {"lystrel /u -/ /o", {"u", "o"}, {}},
+        {"lystrel /u -/ /o", {"u", "o"}, {}, "-/"},
+        {"lystrel /o /z - a.amos /q", {"o"}, {"-", "a.amos"}, "/z"},
+        {"lystrel /g --verbose /bl /T=x.exe", {"g"}, {}, "--verbose"},
     };
     for (const auto& Case : Cases) {
         const std::optional<TOwnCommandLine> Own = ParseOwnCommandLine(Case.CommandLine);
         ASSERT_TRUE(Own.has_value()) << Case.CommandLine;
         EXPECT_EQ(Own->Switches, Case.Switches) << Case.CommandLine;
         EXPECT_EQ(Own->Inputs, Case.Inputs) << Case.CommandLine;
+        EXPECT_EQ(Own->Unknown, Case.Unknown) << Case.CommandLine;
     }
     // Without them the line keeps the rules AMOS users had: /l foo is l=foo,
     // and a quoted or glued letter is no switch of Lystrel's own.

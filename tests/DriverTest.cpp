@@ -437,13 +437,13 @@ TEST_F(Driver, EntryReportsWhatEndsTheRun)
     std::ostringstream FailedOut, FailedErr;
     EXPECT_EQ(RunAndReport("Lystrel.exe *.amos", FailedOut, FailedErr), 1);
     EXPECT_EQ(FailedOut.str(), "Processing: a.amos\n");
-    EXPECT_EQ(FailedErr.str().rfind("Lystrel: cannot write \"a.txt\": ", 0), 0u) << FailedErr.str();
+    EXPECT_EQ(FailedErr.str().rfind("lystrel: cannot write \"a.txt\": ", 0), 0u) << FailedErr.str();
     EXPECT_EQ(FailedErr.str().back(), '\n');
 
     std::ostringstream RefusingOut, RefusingErr;
     RefusingOut.setstate(std::ios::badbit);
     EXPECT_EQ(RunAndReport("Lystrel.exe", RefusingOut, RefusingErr), 1);
-    EXPECT_EQ(RefusingErr.str(), "Lystrel: cannot write standard output\n");
+    EXPECT_EQ(RefusingErr.str(), "lystrel: cannot write standard output\n");
 }
 
 // Bytes from 0x80 up in a string and a comment, as Amiga programs hold them,
@@ -493,7 +493,8 @@ TEST_F(Driver, ListingOnlyGoesToOutAndTheMessagesToErr)
         {"-o /v game.amos", GameLines, GameReport},
         {"/o /v /t=amos.lib game.amos", "Cls\nFor I=1 To 10\nZap\nCls\n",
          "Loaded token table from amos.lib, offset: 0x00000320\n" + GameReport},
-        {"/o /t=plain.bin game.amos", GameLines, "Error: Unable to find token table from plain.bin\n"},
+        // A token table that cannot be used refuses the whole line.
+        {"/o /t=plain.bin game.amos", "", "lystrel: plain.bin: holds no AMOS token table\n", 2},
         {"/o /b /l game.amos", "00001  Cls\n00002  For I=1 To 10\n00003  <Unknown Token 0BAD>\n",
          "<Unknown Token 0BAD>\nError at file position $0000003B\n"},
         // The separator of /r is a line break of its own, so that line tools see the header start its line.
@@ -510,7 +511,7 @@ TEST_F(Driver, ListingOnlyGoesToOutAndTheMessagesToErr)
         {"/o g*.amos", GameLines, ""},
         {"/o none*.amos", "", "lystrel: no file matches none*.amos\n", 1},
         {"/o m?.amos", "==> m2.amos <==\nPrint \"m2\"\n\n==> m3.amos <==\nPrint \"m3\"\n",
-         "Processing: m1.amos\n" + InvalidHeader + "Processing: m2.amos\nProcessing: m3.amos\n", 1},
+         "lystrel: m1.amos: not an AMOS program\n", 1},
         {"/o /l ?3.amos", "00001  Print \"m3\"\n", ""},
     };
     const std::map<std::string, std::string> Before = Contents();

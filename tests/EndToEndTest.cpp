@@ -91,8 +91,7 @@ TEST_F(EndToEnd, ListingOnlyIsAFilter)
         {{"/o", "game.amos"}, 0, Screen(GameLines), ""},
         {{"/o", "/l", "/v", "game.amos"}, 0, "00001  Print 1\n", VerboseHeader("game.amos", GameFile)},
         {{"/o", "missing.amos"}, 1, "", "lystrel: missing.amos: " + Missing + "\n"},
-        {{"/o", "*.amos"}, 0, "==> game.amos <==\nPrint 1\n\n==> other.amos <==\nPrint 2\n",
-         "Processing: game.amos\nProcessing: other.amos\n"},
+        {{"/o", "*.amos"}, 0, "==> game.amos <==\nPrint 1\n\n==> other.amos <==\nPrint 2\n", ""},
     };
     for (const auto& Case : Cases) {
         const TRunResult Result = Run(Case.Arguments);
@@ -177,7 +176,7 @@ TEST_F(EndToEnd, UnwritableListingEndsTheRunWithStatusOne)
     TRunResult Result = Run({"*.amos"});
     EXPECT_EQ(Result.ExitStatus, 1);
     EXPECT_EQ(Result.Stdout, "Processing: a.amos\n");
-    EXPECT_EQ(Result.Stderr, "Lystrel: cannot write \"a.txt\": Is a directory\n");
+    EXPECT_EQ(Result.Stderr, "lystrel: cannot write \"a.txt\": Is a directory\n");
     // b.amos is never reached, and no half-written file is left behind.
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"a.amos", "a.txt", "b.amos"}));
     EXPECT_TRUE(fs::is_empty(Dir / "a.txt"));
@@ -185,13 +184,17 @@ TEST_F(EndToEnd, UnwritableListingEndsTheRunWithStatusOne)
 
 TEST_F(EndToEnd, UnwritableScreenEndsTheRunWithStatusOne)
 {
-    // A screen listing lost on a full device must not pass as success.
+    // A screen listing lost on a full device must not pass as success, and
+    // the message says why, as the system says it.
     Write("game.amos", GameFile);
-    const std::string Command = "cd \"" + Dir.Path.string() + "\" && \"" LYSTREL_EXE "\" /d game.amos >/dev/full 2>err.txt";
-    const int Status = std::system(Command.c_str());
-    ASSERT_TRUE(WIFEXITED(Status));
-    EXPECT_EQ(WEXITSTATUS(Status), 1);
-    EXPECT_EQ(Read("err.txt"), "Lystrel: cannot write standard output\n");
+    for (const char* Switch : {"/d", "/o"}) {
+        const std::string Command =
+            "cd \"" + Dir.Path.string() + "\" && \"" LYSTREL_EXE "\" " + Switch + " game.amos >/dev/full 2>err.txt";
+        const int Status = std::system(Command.c_str());
+        ASSERT_TRUE(WIFEXITED(Status));
+        EXPECT_EQ(WEXITSTATUS(Status), 1) << Switch;
+        EXPECT_EQ(Read("err.txt"), "lystrel: cannot write standard output: No space left on device\n") << Switch;
+    }
 }
 
 TEST_F(EndToEnd, FifoIsNeverOpened)

@@ -76,9 +76,8 @@ protected:
         return ReadBytes(Dir / "out.txt");
     }
 
-    // A repository set up as the README says, holding Name at Program(1) in
-    // its first commit and at Program(2) in the working tree.
-    void SetUpAsTheReadmeSays(const std::string& Name, std::string (*Program)(int32_t))
+    // An empty repository set up as the README says.
+    void ConfigureAsTheReadmeSays()
     {
         const TReadmeGitLines Lines = ReadmeGitLines();
         Git("init -q");
@@ -87,6 +86,13 @@ protected:
         Git("config commit.gpgsign false");
         Git("config diff.amos.textconv " + ShellWord(ShellWord(LYSTREL_EXE) + " " + Lines.TextconvSwitches));
         WriteBytes(Repository / ".gitattributes", Lines.Pattern + " diff=amos\n");
+    }
+
+    // A repository set up as the README says, holding Name at Program(1) in
+    // its first commit and at Program(2) in the working tree.
+    void SetUpAsTheReadmeSays(const std::string& Name, std::string (*Program)(int32_t))
+    {
+        ConfigureAsTheReadmeSays();
         WriteBytes(Repository / Name, Program(1));
         Git("add .");
         Git("commit -q -m first");
@@ -137,6 +143,28 @@ TEST_F(GitTextconv, NameBeginningWithADashIsConverted)
     SetUpAsTheReadmeSays("-dash.AMOS", Program);
     const std::string Diff = Git("diff");
     EXPECT_NE(Diff.find("\n-A=1\n+A=2\n Print \"caf\xC3\xA9\"\n"), std::string::npos) << Diff;
+}
+
+// git gives up on every diff of a history once a textconv command fails: a
+// file named like a program that is none gets a note in its listing's place.
+TEST_F(GitTextconv, FileThatIsNoProgramStopsNoDiffOrLog)
+{
+    ConfigureAsTheReadmeSays();
+    WriteBytes(Repository / "bad.amos", "");
+    Git("add .");
+    Git("commit -q -m empty");
+    WriteBytes(Repository / "bad.amos", "not a program\n");
+    Git("commit -q -a -m text");
+    WriteBytes(Repository / "bad.amos", Program(1));
+    Git("commit -q -a -m program");
+
+    const std::string Diff = Git("diff HEAD~1");
+    EXPECT_NE(Diff.find("\n-(not an AMOS program, 14 bytes)\n+A=1\n"), std::string::npos) << Diff;
+    const std::string Log = Git("log -p");
+    EXPECT_NE(Log.find("\n+(not an AMOS program, 14 bytes)\n"), std::string::npos) << Log;
+    EXPECT_NE(Log.find("\n+A=1\n"), std::string::npos) << Log;
+    const std::string Shown = Git("show HEAD~1");
+    EXPECT_NE(Shown.find("+(not an AMOS program, 14 bytes)\n"), std::string::npos) << Shown;
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(InstallationFiles, NothingAboveTheInstallationIsRead)
     WriteBytes(Dir / "game.txt", "the listing before");
     std::ostringstream Out, Err;
     EXPECT_EQ(RunAndReport("Lystrel.exe /p=Linked game.amos", Out, Err), 1);
-    EXPECT_EQ(Err.str(), "Lystrel: cannot use the AMOS installation \"Linked\": Linked/AMOSPro_Interpreter_Config: it leads outside the installation\n");
+    EXPECT_EQ(Err.str(), "lystrel: cannot use the AMOS installation \"Linked\": Linked/AMOSPro_Interpreter_Config: it leads outside the installation\n");
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "the listing before");
 }
 

@@ -257,7 +257,7 @@ TEST_F(Installation, OneThatCannotBeUsedEndsTheRunBeforeAnyListing)
     fs::create_directories(Dir / "Big" / "S");
     WriteBytes(Dir / "Big" / "S" / "AMOSPro_Interpreter_Config", InterpreterConfig("APSystem/", {"Core.Lib"}));
     fs::resize_file(Dir / "Big" / "S" / "AMOSPro_Interpreter_Config", LargestSystemFile + 1);
-    const std::string Unusable = "Lystrel: cannot use the AMOS installation ";
+    const std::string Unusable = "lystrel: cannot use the AMOS installation ";
     // Said as the system says it.
     TSystemError Missing = 0;
     RealPath("Nowhere", Missing);
@@ -267,7 +267,7 @@ TEST_F(Installation, OneThatCannotBeUsedEndsTheRunBeforeAnyListing)
         std::string Said;
     } Cases[] = {
         {"/p=Nowhere game.amos", Unusable + "\"Nowhere\": " + NotFound + "\n"},
-        {"/p= game.amos", "Lystrel: /p= names no AMOS installation\n"},
+        {"/p= game.amos", "lystrel: /p= names no AMOS installation\n"},
         {"/p=Empty game.amos", Unusable + "\"Empty\": it holds no AMOSPro_Interpreter_Config\n"},
         {"/p=NotAConfig game.amos", Unusable + "\"NotAConfig\": NotAConfig names no libraries\n"},
         {"/p=Big game.amos", Unusable + "\"Big\": Big/S/AMOSPro_Interpreter_Config: 16777217 bytes, more than 16777216\n"},

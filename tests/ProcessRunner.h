@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built program the way a user does from a shell: real arguments,
-// a working folder, no standard input, and everything it printed.
+// a working folder, no standard input unless a file is given for it, and
+// everything it printed.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -20,8 +21,11 @@ struct TRunResult {
     std::string Stderr;
 };
 
-// Runs LYSTREL_EXE with Arguments (its own name not included) in WorkingDirectory.
-TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory);
+// Runs LYSTREL_EXE with Arguments (its own name not included) in
+// WorkingDirectory, its standard input read from the file Input (with none,
+// from the null device).
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,
+                      const std::filesystem::path& Input = {});
 
 // The text of a Windows text stream as this system writes it: each CR LF back to LF.
 inline std::string WithoutCarriageReturns(std::string Text)

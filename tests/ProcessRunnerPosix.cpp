@@ -26,7 +26,7 @@ TPipe OpenPipe()
 }
 
 [[noreturn]] void StartChild(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,
-                             const TPipe& Out, const TPipe& Err)
+                             const std::filesystem::path& Input, const TPipe& Out, const TPipe& Err)
 {
     std::vector<std::string> Words{LYSTREL_EXE};
     Words.insert(Words.end(), Arguments.begin(), Arguments.end());
@@ -34,8 +34,8 @@ TPipe OpenPipe()
     for (std::string& Word : Words)
         ArgV.push_back(&Word[0]);
     ArgV.push_back(nullptr);
-    int NoInput = ::open("/dev/null", O_RDONLY);
-    if (NoInput < 0 || ::dup2(NoInput, 0) < 0 || ::dup2(Out.Write, 1) < 0 || ::dup2(Err.Write, 2) < 0
+    int InputFd = ::open(Input.empty() ? "/dev/null" : Input.c_str(), O_RDONLY);
+    if (InputFd < 0 || ::dup2(InputFd, 0) < 0 || ::dup2(Out.Write, 1) < 0 || ::dup2(Err.Write, 2) < 0
         || ::chdir(WorkingDirectory.c_str()) != 0)
         ::_exit(127);
     ::execv(ArgV[0], ArgV.data());
@@ -73,7 +73,8 @@ bool Drain(int OutFd, int ErrFd, TRunResult& Result)
 
 } // namespace
 
-TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory)
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,
+                      const std::filesystem::path& Input)
 {
     TRunResult Result;
     TPipe Out = OpenPipe(), Err = OpenPipe();
@@ -81,7 +82,7 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::file
         return Result;
     const pid_t Child = ::fork();
     if (Child == 0)
-        StartChild(Arguments, WorkingDirectory, Out, Err);
+        StartChild(Arguments, WorkingDirectory, Input, Out, Err);
     ::close(Out.Write);
     ::close(Err.Write);
     if (Child > 0) {

@@ -66,7 +66,7 @@ std::string ProgramPath()
 }
 
 TRunResult RunWith(const std::string& CommandLine, const std::filesystem::path& WorkingDirectory, DWORD CreationFlags,
-                   const std::function<void(unsigned long)>& WhileRunning)
+                   const std::function<void(unsigned long)>& WhileRunning, const std::filesystem::path& Input = {})
 {
     TRunResult Result;
     THandle OutRead, OutWrite, ErrRead, ErrWrite;
@@ -75,12 +75,13 @@ TRunResult RunWith(const std::string& CommandLine, const std::filesystem::path& 
         return Result;
     }
     SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    THandle NoInput(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr));
+    const std::string InputName = Input.empty() ? std::string("NUL") : Input.string();
+    THandle InputFile(::CreateFileA(InputName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING, 0, nullptr));
 
     STARTUPINFOA Startup{};
     Startup.cb = sizeof Startup;
     Startup.dwFlags = STARTF_USESTDHANDLES;
-    Startup.hStdInput = NoInput.Get();
+    Startup.hStdInput = InputFile.Get();
     Startup.hStdOutput = OutWrite.Get();
     Startup.hStdError = ErrWrite.Get();
     PROCESS_INFORMATION Process{};
@@ -142,9 +143,10 @@ TRunResult RunCommandLine(const std::string& CommandLine, const std::filesystem:
     return RunWith(CommandLine, WorkingDirectory, CREATE_NO_WINDOW, {});
 }
 
-TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory)
+TRunResult RunProgram(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,
+                      const std::filesystem::path& Input)
 {
-    return RunCommandLine(CommandLineOf(Arguments), WorkingDirectory);
+    return RunWith(CommandLineOf(Arguments), WorkingDirectory, CREATE_NO_WINDOW, {}, Input);
 }
 
 TRunResult RunProgramInGroup(const std::vector<std::string>& Arguments, const std::filesystem::path& WorkingDirectory,

@@ -50,7 +50,7 @@ protected:
     {
         EXPECT_EQ(Run.ExitStatus, 1);
         EXPECT_EQ(Run.Stdout, "");
-        EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": " + Reason + "\n");
+        EXPECT_EQ(Run.Stderr, "lystrel: cannot write \"game.txt\": " + Reason + "\n");
         EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
         EXPECT_EQ(ReadBytes(Dir / "game.txt"), OldListing);
         EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
@@ -96,7 +96,7 @@ TEST_F(SafeWrite, FileSizeLimitLeavesNoListingWhereThereWasNone)
     Limits.FileSizeLimit = 4096;
     const TChildRun Run = RunLimited({"/l", "game.amos"}, Dir.Path, Limits);
     EXPECT_EQ(Run.ExitStatus, 1);
-    EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": File too large\n");
+    EXPECT_EQ(Run.Stderr, "lystrel: cannot write \"game.txt\": File too large\n");
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos"}));
     EXPECT_EQ(ReadBytes(Dir / "game.amos"), Input);
 }
@@ -123,7 +123,7 @@ TEST_F(SafeWrite, LimitReachedPartWayLetsTheRunGoOnToTheEnd)
     const TChildRun Run = RunLimited({"game.amos"}, Dir.Path, Limits);
     EXPECT_EQ(Run.ExitStatus, 1);
     EXPECT_EQ(Run.Stdout, "<Compiled code>\n");
-    EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": File too large\n");
+    EXPECT_EQ(Run.Stderr, "lystrel: cannot write \"game.txt\": File too large\n");
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), OldListing);
 }
@@ -467,7 +467,7 @@ TEST_F(SafeWrite, LinksToWhatIsNoFileLeaveItAlone)
     fs::create_symlink("folder", Dir / "game.txt");
     Run = RunLimited({"game.amos"}, Dir.Path);
     EXPECT_EQ(Run.ExitStatus, 1);
-    EXPECT_EQ(Run.Stderr, "Lystrel: cannot write \"game.txt\": Is a directory\n");
+    EXPECT_EQ(Run.Stderr, "lystrel: cannot write \"game.txt\": Is a directory\n");
     EXPECT_TRUE(fs::is_symlink(Dir / "game.txt"));
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"fifo", "folder", "game.amos", "game.txt"}));
     EXPECT_TRUE(fs::is_empty(Dir / "folder"));

@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -89,11 +90,12 @@ TEST_F(UnixCommand, OwnSwitchesTakeEveryNameTheShellGives)
     Write("games/b.AMOS", Numbered(2));
     const std::string Both = "==> games/a.AMOS <==\n" + PrintLine(1) + "\n==> games/b.AMOS <==\n" + PrintLine(2);
     const std::string Processing = "Processing: games/a.AMOS\nProcessing: games/b.AMOS\n";
+    // The heads name the inputs: no "Processing:" line repeats them.
     const TRunCase Cases[] = {
-        {{"/o", "games/a.AMOS", "games/b.AMOS"}, 0, Both, Processing},
-        {{"/o", "/u", "games/a.AMOS", "games/b.AMOS"}, 0, Both, Processing},
+        {{"/o", "games/a.AMOS", "games/b.AMOS"}, 0, Both, ""},
+        {{"/o", "/u", "games/a.AMOS", "games/b.AMOS"}, 0, Both, ""},
         {{"/o", "/l", "games/a.AMOS", "games/b.AMOS"}, 0,
-         "==> games/a.AMOS <==\n00001  Print 1\n\n==> games/b.AMOS <==\n00001  Print 2\n", Processing},
+         "==> games/a.AMOS <==\n00001  Print 1\n\n==> games/b.AMOS <==\n00001  Print 2\n", ""},
         {{"-o", "--", "games/a.AMOS"}, 0, PrintLine(1), ""},
     };
     for (const TRunCase& Case : Cases) {
@@ -116,7 +118,7 @@ TEST_F(UnixCommand, HelpAndVersionAnswerAlone)
     const TRunResult Help = Run({"--help"});
     EXPECT_EQ(Help.ExitStatus, 0);
     EXPECT_EQ(Help.Stderr, "");
-    for (const char* Switch : {" /b ", " /d ", " /l ", " /r ", " /s ", " /t=", " /v ", " /o ", " /p", " /u ", " /x ", " /a ", " -- "})
+    for (const char* Switch : {" /b ", " /d ", " /l ", " /r ", " /s ", " /t=", " /v ", " /o ", " /p", " /u ", " /x ", " /a ", " /g ", " -- ", " - "})
         EXPECT_NE(Help.Stdout.find(std::string("\n") + Switch), std::string::npos) << Switch << " in\n" << Help.Stdout;
     EXPECT_NE(Help.Stdout.find("Exit status"), std::string::npos);
     EXPECT_NE(Help.Stdout.find("lystrel /d /l examples/hello.amos"), std::string::npos);
@@ -140,9 +142,9 @@ TEST_F(UnixCommand, ErrorsAreToldAndEndInStatusOne)
     Write("junk.amos", "no program");
     const TRunCase Cases[] = {
         {{"/o", "missing.amos", "game.amos"}, 1, "==> game.amos <==\n" + PrintLine(1),
-         "lystrel: missing.amos: " + Missing() + "\nProcessing: game.amos\n"},
+         "lystrel: missing.amos: " + Missing() + "\n"},
         {{"/o", "folder"}, 1, "", "lystrel: folder: is a folder; /a converts the programs in a folder tree\n"},
-        {{"/o", "junk.amos"}, 1, "", "Error: invalid header, aborting.\n"},
+        {{"/o", "junk.amos"}, 1, "", "lystrel: junk.amos: not an AMOS program\n"},
         {{"/o", "none*.amos", "game.amos"}, 1, PrintLine(1), "lystrel: no file matches none*.amos\n"},
         {{"/o"}, 1, "", "lystrel: no input name given; lystrel --help lists the switches\n"},
         {{"/a", "missing"}, 1, "0 converted, 1 failed\n", "lystrel: missing: " + Missing() + "\n"},
@@ -161,6 +163,98 @@ TEST_F(UnixCommand, ErrorsAreToldAndEndInStatusOne)
     const TRunResult Unreadable = Run({"/o", "game.amos"});
     EXPECT_EQ(Unreadable.ExitStatus, 1);
     EXPECT_EQ(Unreadable.Stderr, "lystrel: game.amos: Permission denied\n");
+#endif
+}
+
+// Under each of Lystrel's own switches, every input that cannot be converted
+// is named with the reason, the others are still converted, and the status is 1.
+TEST_F(UnixCommand, EveryOwnSwitchNamesEachInputItCannotConvert)
+{
+    Write("game.amos", Numbered(1));
+    Write("folder/inside.amos", Numbered(2));
+    Write("junk.amos", "no program");
+    Write("empty.amos", "");
+    const std::vector<std::string> Names = {"missing.amos", "folder", "junk.amos", "empty.amos", "game.amos"};
+    const std::string Told = "lystrel: missing.amos: " + Missing()
+        + "\nlystrel: folder: is a folder; /a converts the programs in a folder tree\n"
+          "lystrel: junk.amos: not an AMOS program\nlystrel: empty.amos: not an AMOS program\n";
+    for (const char* Switch : {"--", "/u", "/x", "/p", "/o"}) {
+        std::vector<std::string> Arguments = {Switch};
+        Arguments.insert(Arguments.end(), Names.begin(), Names.end());
+        const TRunResult Result = Run(Arguments);
+        EXPECT_EQ(Result.ExitStatus, 1) << Switch;
+        EXPECT_EQ(Result.Stderr, Told) << Switch;
+        EXPECT_EQ(Result.Stdout.find("Error"), std::string::npos) << Switch << ": " << Result.Stdout;
+        if (std::string(Switch) == "/o") {
+            EXPECT_NE(Result.Stdout.find("==> game.amos <==\n" + PrintLine(1)), std::string::npos) << Result.Stdout;
+        } else {
+            EXPECT_EQ(Read("game.txt"), Listing({"Print 1"})) << Switch;
+            fs::remove(Dir / "game.txt");
+        }
+    }
+    // Without them every message stays as it was, and so does the status.
+    const TRunResult Former = Run({"junk.amos"});
+    EXPECT_EQ(Former.ExitStatus, 0);
+    EXPECT_EQ(Former.Stdout, "Error: invalid header, aborting.\n");
+    EXPECT_EQ(Former.Stderr, "");
+}
+
+// With Lystrel's own switches a line it cannot use is refused whole, before
+// anything is converted, with status 2.
+TEST_F(UnixCommand, LineItCannotUseIsRefusedBeforeAnyConversion)
+{
+    Write("game.amos", Numbered(1));
+    Write("junk.amos", "no program");
+    const std::string Hint = " (lystrel --help lists them)\n";
+    const TRunCase Cases[] = {
+        {{"/o", "/z", "game.amos"}, 2, "", "lystrel: unknown switch /z" + Hint},
+        {{"/o", "--verbose", "game.amos"}, 2, "", "lystrel: unknown switch --verbose" + Hint},
+        {{"/u", "-bl", "game.amos"}, 2, "", "lystrel: unknown switch -bl" + Hint},
+        {{"/u", "/t=none.exe", "game.amos"}, 2, "", "lystrel: none.exe: " + Missing() + "\n"},
+        {{"/o", "/t", "junk.amos", "game.amos"}, 2, "", "lystrel: junk.amos: holds no AMOS token table\n"},
+        // A mistyped --help is no damaged file.
+        {{"--hlep"}, 2, "", "lystrel: unknown option --hlep" + Hint},
+    };
+    for (const TRunCase& Case : Cases) {
+        const TRunResult Result = Run(Case.Arguments);
+        EXPECT_EQ(Result.ExitStatus, Case.Status) << Words(Case.Arguments);
+        EXPECT_EQ(Result.Stdout, Case.Stdout) << Words(Case.Arguments);
+        EXPECT_EQ(Result.Stderr, Case.Stderr) << Words(Case.Arguments);
+        EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "junk.amos"})) << Words(Case.Arguments);
+    }
+    // Without them a switch nobody knows is passed over, as it always was.
+    EXPECT_EQ(Run({"/z", "game.amos"}).ExitStatus, 0);
+    EXPECT_EQ(Read("game.txt"), Listing({"Print 1"}));
+}
+
+// "-" is standard input, which only /o can read: a listing file or a banks
+// folder would have no name to be written beside.
+TEST_F(UnixCommand, DashReadsStandardInputUnderListingOnly)
+{
+    Write("game.amos", Numbered(1));
+    Write("junk.amos", "no program");
+    const TRunCase Cases[] = {
+        {{"/o", "-"}, 0, PrintLine(1), ""},
+        {{"/o", "/u", "--", "-"}, 0, PrintLine(1), ""},
+        {{"/o", "-", "game.amos"}, 0, "==> - <==\n" + PrintLine(1) + "\n==> game.amos <==\n" + PrintLine(1), ""},
+        {{"/u", "-"}, 1, "", "lystrel: -: standard input is read only with /o and without /x, as no file can be named after it\n"},
+        {{"/o", "/x", "-"}, 1, "", "lystrel: -: standard input is read only with /o and without /x, as no file can be named after it\n"},
+    };
+    for (const TRunCase& Case : Cases) {
+        const TRunResult Result = RunProgram(Case.Arguments, Dir.Path, Dir / "game.amos");
+        EXPECT_EQ(Result.ExitStatus, Case.Status) << Words(Case.Arguments);
+        EXPECT_EQ(WithoutCarriageReturns(Result.Stdout), Case.Stdout) << Words(Case.Arguments);
+        EXPECT_EQ(WithoutCarriageReturns(Result.Stderr), Case.Stderr) << Words(Case.Arguments);
+        EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "junk.amos"})) << Words(Case.Arguments);
+    }
+    const TRunResult Junk = RunProgram({"/o", "-"}, Dir.Path, Dir / "junk.amos");
+    EXPECT_EQ(Junk.ExitStatus, 1);
+    EXPECT_EQ(WithoutCarriageReturns(Junk.Stderr), "lystrel: -: not an AMOS program\n");
+#ifndef _WIN32
+    // From a pipe, as a shell hands it over.
+    const std::string Command = "cd '" + Dir.Path.string() + "' && cat game.amos | '" LYSTREL_EXE "' /o - >out.txt";
+    EXPECT_EQ(std::system(Command.c_str()), 0);
+    EXPECT_EQ(Read("out.txt"), PrintLine(1));
 #endif
 }
 
@@ -194,9 +288,8 @@ TEST_F(UnixCommand, FolderTreeIsConvertedWholeInNameOrder)
     const std::string Sep(1, NativeSeparator);
     const std::string A = "games" + Sep + "a" + Sep;
     EXPECT_EQ(Result.Stdout, "Processing: " + A + "B.Amos\nProcessing: " + A + "deep" + Sep + "c.amos\nProcessing: games" + Sep
-                                 + "b.AMOS\nProcessing: games" + Sep + "bad.amos\nError: invalid header, aborting.\n"
-                                 + "3 converted, 1 failed\n");
-    EXPECT_EQ(Result.Stderr, "");
+                                 + "b.AMOS\nProcessing: games" + Sep + "bad.amos\n3 converted, 1 failed\n");
+    EXPECT_EQ(Result.Stderr, "lystrel: games" + Sep + "bad.amos: not an AMOS program\n");
     EXPECT_EQ(Read("games/b.txt"), Listing({"Print 1"}));
     EXPECT_EQ(Read("games/a/deep/c.txt"), Listing({"Print 2"}));
     EXPECT_EQ(Read("games/a/B.txt"), Listing({"Print 3"}));
@@ -207,8 +300,7 @@ TEST_F(UnixCommand, FolderTreeIsConvertedWholeInNameOrder)
     const TRunResult Shown = Run({"/o", "/a", "games/a"});
     EXPECT_EQ(Shown.Stdout, "==> " + Given + "B.Amos <==\n" + PrintLine(3) + "\n==> " + Given + "deep" + Sep + "c.amos <==\n"
                                 + PrintLine(2));
-    EXPECT_EQ(Shown.Stderr,
-              "Processing: " + Given + "B.Amos\nProcessing: " + Given + "deep" + Sep + "c.amos\n2 converted, 0 failed\n");
+    EXPECT_EQ(Shown.Stderr, "2 converted, 0 failed\n");
 #ifndef _WIN32
     // A link to a folder is not followed: a loop of links would never end.
     fs::create_directory_symlink(Dir / "games", Dir / "games/a/loop");
@@ -288,6 +380,27 @@ TEST(UserDocuments, AgreeWithTheProgramAndEachOther)
     EXPECT_NE(Readme.find("lystrel_" + Number + "_amd64.deb"), std::string::npos);
     EXPECT_EQ(Readme.find("| target |"), std::string::npos) << "the speed table shows internal targets";
     EXPECT_NE(Readme.find("\n## Troubleshooting\n"), std::string::npos);
+
+    // Its commands paste in order: none leaves the shell in another folder,
+    // and only those that install ask for root.
+    std::istringstream Lines(Readme);
+    for (std::string Line; std::getline(Lines, Line);) {
+        if (Line.rfind("    ", 0) != 0)
+            continue;
+        EXPECT_NE(Line.rfind("    cd ", 0), 0u) << "the commands after it would run in another folder: " << Line;
+        if (Line.find("sudo ") != std::string::npos)
+            EXPECT_TRUE(std::regex_search(Line, std::regex("^    sudo [a-z]+ (--)?install "))) << "sudo where nothing is installed: " << Line;
+    }
+    // The Windows zip's paragraph names every file the zip holds.
+    const std::size_t Zip = Readme.find("\n**Windows**");
+    ASSERT_NE(Zip, std::string::npos);
+    const std::string ZipParagraph = Readme.substr(Zip, Readme.find("\n\n", Zip) - Zip);
+    const std::string Build = ReadBytes(Project / "CMakeLists.txt");
+    const std::regex Installed("PROJECT_BINARY_DIR\\}/([A-Za-z-]+\\.txt)\\b");
+    int Files = 0;
+    for (std::sregex_iterator File(Build.begin(), Build.end(), Installed), End; File != End; ++File, ++Files)
+        EXPECT_NE(ZipParagraph.find("`" + File->str(1) + "`"), std::string::npos) << File->str(1) << " in\n" << ZipParagraph;
+    EXPECT_EQ(Files, 4);
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST_F(Windows, ListingThatCannotBeReplacedEndsTheRunWithTheSystemsReason)
     TRunResult Result = RunProgram({"game.amos"}, Dir.Path);
     EXPECT_EQ(Result.ExitStatus, 1);
     EXPECT_EQ(Result.Stdout, "");
-    const std::string Prefix = "Lystrel: cannot write \"game.txt\": ";
+    const std::string Prefix = "lystrel: cannot write \"game.txt\": ";
     EXPECT_EQ(Result.Stderr.compare(0, Prefix.size(), Prefix), 0) << Result.Stderr;
     EXPECT_GT(Result.Stderr.size(), Prefix.size() + 2) << "no reason given";
     EXPECT_EQ(Read("game.txt\\keep"), "kept");
@@ -220,7 +220,7 @@ TEST_F(Windows, ReadOnlyListingIsRefusedWithTheSystemsReason)
     ::SetFileAttributesA((Dir / "game.txt").string().c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Result.ExitStatus, 1);
     EXPECT_EQ(Result.Stdout, "");
-    EXPECT_EQ(Result.Stderr, "Lystrel: cannot write \"game.txt\": " + SystemReason(ERROR_ACCESS_DENIED) + "\n");
+    EXPECT_EQ(Result.Stderr, "lystrel: cannot write \"game.txt\": " + SystemReason(ERROR_ACCESS_DENIED) + "\n");
     EXPECT_EQ(Read("game.txt"), OldListing);
     EXPECT_EQ(Dir.Names(), (std::set<std::string>{"game.amos", "game.txt"}));
 }

@@ -2,7 +2,8 @@
 # tables from the system files in FOLDER, and the copy in the source, COPY,
 # must be what it makes. Skipped when the system files are not there.
 if(NOT IS_DIRECTORY "${FOLDER}")
-  message("no AMOS Professional system files at ${FOLDER}, so the built-in tables were not remade")
+  # Said as GoogleTest says a skip, so that one search finds every reason.
+  message("Skipped: no AMOS Professional system files at ${FOLDER}, so the built-in tables were not remade")
   return()
 endif()
 execute_process(COMMAND "${TOOL}" "${FOLDER}" "${OUT}" RESULT_VARIABLE Status)

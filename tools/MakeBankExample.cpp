@@ -174,11 +174,7 @@ std::string PictureBankData()
     const std::string Screen = Long(0x12031990) + Word(Width) + Word(Height) + Word(129) + Word(50)
         + Word(Width) + Word(Height) + Word(0) + Word(0) + Word(Planes * 0x1000) + Word(16) + Word(Planes)
         + Palette(Colours);
-    const std::size_t PointsAt = 24 + Streams.Picture.size();
-    const std::size_t RleAt = PointsAt + Streams.Points.size();
-    const std::string Header = Long(0x06071963) + Word(0) + Word(0) + Word(Width / 8) + Word(Height / LumpHeight)
-        + Word(LumpHeight) + Word(Planes) + Long(static_cast<int32_t>(RleAt)) + Long(static_cast<int32_t>(PointsAt));
-    return Screen + Header + Streams.Picture + Streams.Points + Streams.Rle;
+    return Screen + PackedPictureBytes(Width / 8, Height / LumpHeight, LumpHeight, Planes, Streams.Picture, Streams.Points, Streams.Rle);
 }
 
 std::string Source()

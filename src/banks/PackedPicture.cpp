@@ -30,7 +30,10 @@ private:
 };
 
 // The bytes of a plane come out column by column within each lump: Step is
-// how far apart the lines of one column lie.
+// how far apart the lines of one column lie. Each pass of the innermost loop
+// writes a byte of Planar, so the loops cost what the picture holds; a
+// picture of no bytes (any count 0, the others as large as they come) stops
+// before them, having read what every picture reads first.
 void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width, uint32_t Lumps, uint32_t LumpHeight, uint32_t Planes,
             std::string& Planar)
 {
@@ -38,17 +41,19 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
     unsigned RleByte = Rle.Next();
     if (Points.Current() & 0x80)
         RleByte = Rle.Next();
+    if (Planar.empty())
+        return;
     int RleBit = 7, PointsBit = 6;
     const std::size_t Step = Width;
     std::size_t Plane = 0;
     for (uint32_t P = 0; P < Planes; ++P, Plane += std::size_t(Width) * Lumps * LumpHeight)
         for (uint32_t Lump = 0; Lump < Lumps; ++Lump)
             for (uint32_t Column = 0; Column < Width; ++Column) {
-                char* Out = &Planar[Plane + std::size_t(Lump) * LumpHeight * Step + Column];
+                std::size_t Out = Plane + std::size_t(Lump) * LumpHeight * Step + Column;
                 for (uint32_t Line = 0; Line < LumpHeight; ++Line, Out += Step) {
                     if (RleByte & (1u << RleBit))
                         Picture = PictureBytes.Next();
-                    *Out = static_cast<char>(Picture);
+                    Planar[Out] = static_cast<char>(Picture);
                     if (--RleBit >= 0)
                         continue;
                     RleBit = 7;

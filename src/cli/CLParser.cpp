@@ -156,10 +156,34 @@ namespace {
 
 const std::string EndOfSwitches = "--";
 
+// Lystrel's own switches, each one letter: one of them on the line, or "--",
+// and the whole line is read by Lystrel's own rules.
+const char OwnSwitchLetters[] = "ouxapg";
+// The switches of one letter that AMOS users had before.
+const char FormerSwitchLetters[] = "bdlrsv";
+
 // The switch without its marks: "--o" and "/o" are both "o".
 std::string SwitchEntry(const std::string& Word)
 {
     return Word.substr(std::min(Word.find_first_not_of("-/"), Word.size()));
+}
+
+char LowerLetter(const std::string& Entry)
+{
+    return Entry.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(Entry[0])));
+}
+
+bool IsLetterOf(const std::string& Entry, const char* Letters)
+{
+    return Entry.size() == 1 && std::strchr(Letters, LowerLetter(Entry)) != nullptr;
+}
+
+// A switch with a value: the naming switch's installation, or a token table
+// (an entry that starts with "t" and holds "=", as the driver finds it).
+bool IsValueSwitch(const std::string& Entry)
+{
+    return (LowerLetter(Entry) == 'p' && Entry.size() > 1 && Entry[1] == '=')
+        || (!Entry.empty() && Entry[0] == 't' && Entry.find('=') != std::string::npos);
 }
 
 bool IsOwnSwitch(const TWord& Word)
@@ -169,8 +193,12 @@ bool IsOwnSwitch(const TWord& Word)
     if (Word.Text == EndOfSwitches)
         return true;
     const std::string Entry = SwitchEntry(Word.Text);
-    const char Letter = Entry.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(Entry[0])));
-    return (Entry.size() == 1 && std::strchr("ouxap", Letter) != nullptr) || (Letter == 'p' && Entry[1] == '=');
+    return IsLetterOf(Entry, OwnSwitchLetters) || (LowerLetter(Entry) == 'p' && IsValueSwitch(Entry));
+}
+
+bool IsKnownSwitch(const std::string& Entry)
+{
+    return IsLetterOf(Entry, OwnSwitchLetters) || IsLetterOf(Entry, FormerSwitchLetters) || IsValueSwitch(Entry);
 }
 
 } // namespace
@@ -184,14 +212,16 @@ std::optional<TOwnCommandLine> ParseOwnCommandLine(const std::string& CommandLin
     bool SwitchesEnded = false;
     for (std::size_t I = 0; I < Words.size(); ++I) {
         const TWord& Word = Words[I];
-        if (SwitchesEnded || !Word.Switch) {
+        if (SwitchesEnded || !Word.Switch || Word.Text == StandardInputName) {
             Line.Inputs.push_back(Word.Text);
         } else if (Word.Text == EndOfSwitches) {
             SwitchesEnded = true;
         } else if (std::string Entry = SwitchEntry(Word.Text); Entry == "t" && I + 1 < Words.size()) {
             Line.Switches.push_back("t=" + Words[++I].Text);
-        } else if (!Entry.empty()) {
+        } else if (IsKnownSwitch(Entry)) {
             Line.Switches.push_back(Entry);
+        } else if (Line.Unknown.empty()) {
+            Line.Unknown = Word.Text;
         }
     }
     return Line;

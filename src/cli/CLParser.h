@@ -19,16 +19,21 @@ struct TWord {
 // The words after the program's name; none when the line holds no more.
 std::vector<TWord> SplitWords(const std::string& CommandLine);
 
+// The input name that stands for standard input.
+inline const std::string StandardInputName = "-";
+
 // A line read by Lystrel's own rules, as Unix tools read theirs: every switch
 // is a word of its own, without its marks, and takes a value only after "="
-// (or, as ever, "t <file>"); every other word, and every word after "--",
-// is an input name.
+// (or, as ever, "t <file>"); every other word, "-", and every word after
+// "--", is an input name. Unknown: the first switch word, as typed, that
+// names no switch; empty when every one does.
 struct TOwnCommandLine {
     std::vector<std::string> Switches;
     std::vector<std::string> Inputs;
+    std::string Unknown;
 };
 
 // The line by Lystrel's own rules, which hold once it holds "--" or one of
-// Lystrel's own switches (o, u, x, a, p or p=...); none otherwise, for the
-// switches that AMOS users had before to keep their meaning.
+// Lystrel's own switches (o, u, x, a, g, p or p=...); none otherwise, for
+// the switches that AMOS users had before to keep their meaning.
 std::optional<TOwnCommandLine> ParseOwnCommandLine(const std::string& CommandLine);

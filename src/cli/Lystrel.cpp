@@ -1,6 +1,7 @@
 #include "Lystrel.h"
 
 #include "AMOSHandler.h"
+#include "AMOSLibraries.h"
 #include "BankOutput.h"
 #include "CLParser.h"
 #include "FileUtils.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -39,16 +41,21 @@ const char* const OwnSwitchLines[] = {
     " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
     " /x ......... Also write the program's banks into a folder beside its listing",
     " /a ......... Convert every .AMOS program in the named folders and all folders below",
+    " /g ......... git's textconv filter: /o /u /p, and a note for a file that is no program",
     " -- ......... Every word after it is an input name",
+    " - .......... With /o, read the program from standard input",
 };
 
 const char* const HelpLines[] = {
     "",
-    "With /o, /p, /u, /x, /a or --, every name given is converted in turn, each",
-    "mask (* and ?) expanded without regard to case.",
+    "With /o, /p, /u, /x, /a, /g or --, every name given is converted in turn, each",
+    "mask (* and ?) expanded without regard to case, and every input that cannot",
+    "be converted is named on standard error.",
     "",
     "Exit status: 0 when the run ended normally; 1 when a listing or standard",
-    "output could not be written, or, with /o or /a, an input could not be converted.",
+    "output could not be written, or, with the switches above, an input could not",
+    "be converted; 2 when the command line was refused (an unknown switch, or a",
+    "/t= file that holds no token table) and nothing was converted.",
     "",
     "Examples:",
     "  lystrel /d /l examples/hello.amos     show the listing numbered, write no file",
@@ -56,6 +63,7 @@ const char* const HelpLines[] = {
     "  lystrel /o /r examples/hello.amos > hello.bas",
     "  lystrel /o /u games/*.AMOS | grep Screen",
     "  lystrel /a games                      a listing beside every program under games",
+    "  cat game.amos | lystrel /o -          the listing of the program piped in",
 };
 
 const char* const VersionLines[] = {
@@ -88,7 +96,18 @@ void PrintHelp(std::ostream& Out)
     PrintLines(HelpLines, Out);
 }
 
-// A line that is only a request for the usage or the version, answered on Out.
+// A command line refused before anything is converted, and why: the run
+// ends with exit status 2, as a Unix command ends on a line it cannot use.
+class TRefusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const char* const HelpHint = " (lystrel --help lists them)";
+
+// A line that is only a request for the usage or the version, answered on
+// Out. A long option Lystrel does not know, alone, is refused: it reads as
+// a mistyped --help, not as the name of a damaged file.
 bool AnswerRequest(const std::string& CommandLine, std::ostream& Out)
 {
     const std::vector<TWord> Words = SplitWords(CommandLine);
@@ -99,9 +118,29 @@ bool AnswerRequest(const std::string& CommandLine, std::ostream& Out)
         PrintHelp(Out);
     else if (Word == "--version")
         PrintLines(VersionLines, Out);
+    else if (Word.size() > 2 && Word.compare(0, 2, "--") == 0)
+        throw TRefusal("unknown option " + Word + HelpHint);
     else
         return false;
     return true;
+}
+
+// Switches that stand for others as well: git's form is /o /u /p.
+struct TImpliedSwitches {
+    char Switch;
+    const char* Implied;
+};
+const TImpliedSwitches ImpliedSwitches[] = {{'g', "oup"}};
+
+void AddImpliedSwitches(std::vector<std::string>& Arguments)
+{
+    for (const TImpliedSwitches& Entry : ImpliedSwitches) {
+        if (!SwitchPresent(Arguments, Entry.Switch))
+            continue;
+        for (const char* Letter = Entry.Implied; *Letter != '\0'; ++Letter)
+            if (!SwitchPresent(Arguments, *Letter))
+                Arguments.push_back(std::string(1, *Letter));
+    }
 }
 
 bool HasWildcard(const std::string& Name)
@@ -137,17 +176,16 @@ struct TRun {
     bool ScreenOnly = false;
     bool Utf8 = false;
     // Lystrel's own rules: every name on the line converted, masks matched in
-    // any case, and, with /o or /a, every input that fails reported and counted.
+    // any case, and every input that fails told and counted in the status.
     bool OwnRules = false;
     bool Tree = false;
     bool Banks = false;
+    // git's form (/g): what is no program gets a note in its listing's place.
+    bool GitNotes = false;
     bool Several = false;
     int Shown = 0;
     int Converted = 0;
     int Failed = 0;
-
-    // With /o or /a, every input that fails is told and counted in the status.
-    bool Strict() const { return ListingOnly || Tree; }
 };
 
 // The inputs a name given on the line stands for: itself, the files its mask
@@ -171,14 +209,25 @@ void AddInputs(const TRun& Run, const std::string& Name, std::vector<TInput>& In
         Inputs.push_back(TInput{std::string(), "no file matches " + Name});
 }
 
-// Why a strict run cannot convert Name, or nothing when it can try.
-std::string StrictProblem(const std::string& Name)
+// Why Lystrel's own rules cannot read Name, or nothing when its bytes are in Bytes.
+std::string ReadOwnInput(const TRun& Run, const std::string& Name, TFileBytes& Bytes)
 {
+    if (Name == StandardInputName) {
+        // A listing file or a banks folder is named after its input.
+        if (!Run.ListingOnly || Run.Banks)
+            return "standard input is read only with /o and without /x, as no file can be named after it";
+        std::string Read;
+        if (const TSystemError Error = ReadStandardInput(Read, MaxPosition))
+            return SystemReason(Error);
+        Bytes = HoldBytes(std::move(Read));
+        return std::string();
+    }
     bool IsFolder = false;
     if (const TSystemError Error = InputProblem(Name, IsFolder))
-        return Name + ": " + SystemReason(Error);
+        return SystemReason(Error);
     if (IsFolder)
-        return Name + ": is a folder; /a converts the programs in a folder tree";
+        return "is a folder; /a converts the programs in a folder tree";
+    Bytes = LoadFileBytes(Name, -1);
     return std::string();
 }
 
@@ -189,69 +238,98 @@ void DetokenizeShown(TAMOSHandler& Handler, TSink& Listing, bool Utf8, std::ostr
     DecodeShown(Listing, Handler.GetOptions().Verbose, Screen, Utf8, [&Handler](auto& Sink) { Handler.Detokenize(Sink); });
 }
 
-bool ConvertFile(TAMOSHandler& Handler, const std::string& InputName, const std::string& OutputName, bool Utf8, std::ostream& Out)
+// Of several inputs shown (/o), each one's output follows a head that names
+// its input, as head(1) and tail(1) name theirs.
+void ShowHead(TRun& Run, const std::string& InputName)
 {
-    if (!Handler.ReadFile(InputName))
-        return false;
-    // A listing written over its own input would destroy the only copy. The
-    // listing, often not there yet, is looked up first.
-    if (!OutputName.empty() && SameFile(OutputName, InputName)) {
-        Out << "Error: listing would overwrite the input file, skipped.\n";
-        return false;
-    }
-    SaveFile(Handler, OutputName, Utf8, Out);
-    return true;
-}
-
-// The listing alone onto Listing (/o). Of several inputs, each listing
-// follows a head that names its input, as head(1) and tail(1) name theirs.
-// False when the input could not be read.
-bool ShowListing(TRun& Run, const std::string& InputName)
-{
-    if (!Run.Handler.ReadFile(InputName))
-        return false;
     if (Run.Several)
         Run.Listing << (Run.Shown == 0 ? "" : "\n") << "==> " << InputName << " <==\n";
     ++Run.Shown;
-    ShowFile(Run.Handler, Run.Listing, Run.Utf8);
-    return true;
 }
 
-// Converts one input as the switches say; false when it failed.
+TBankOptions BankOptions(const TRun& Run)
+{
+    return TBankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
+}
+
+const char* const WouldOverwrite = "its listing would overwrite it";
+
+// The listing of the source just read: shown (/o), or written beside its
+// input, and its banks with /x. Why it could not be, or nothing.
+std::string WriteListing(TRun& Run, const std::string& Input)
+{
+    if (Run.ListingOnly) {
+        ShowHead(Run, Input);
+        ShowFile(Run.Handler, Run.Listing, Run.Utf8);
+    } else {
+        const std::string OutputName = Run.ScreenOnly ? std::string() : ListingName(Input);
+        // A listing written over its own input would destroy the only copy.
+        // The listing, often not there yet, is looked up first.
+        if (!OutputName.empty() && SameFile(OutputName, Input))
+            return WouldOverwrite;
+        SaveFile(Run.Handler, OutputName, Run.Utf8, Run.Messages);
+    }
+    // The banks come from the bytes the listing was read from: the file is read once.
+    if (Run.Banks)
+        WriteBanks(Input, Run.Handler.FileBytes(), BankOptions(Run), Run.Messages);
+    return std::string();
+}
+
+// Converts one input by Lystrel's own rules; why it could not be, or nothing.
+std::string ConvertOwnInput(TRun& Run, const std::string& Input)
+{
+    TFileBytes Bytes;
+    if (std::string Problem = ReadOwnInput(Run, Input, Bytes); !Problem.empty())
+        return Problem;
+    // A loose bank file has banks and no listing.
+    if (Run.Banks && IsBankFile(Input)) {
+        WriteBanks(Input, Bytes.Bytes, BankOptions(Run), Run.Messages);
+        return std::string();
+    }
+    if (!TAMOSHandler::IsProgram(Bytes.Bytes)) {
+        if (!Run.GitNotes)
+            return "not an AMOS program";
+        // git stops every diff and log at a filter that fails: what is no
+        // program is said in the listing's place.
+        ShowHead(Run, Input);
+        Run.Listing << "(not an AMOS program, " << Bytes.Bytes.size() << " bytes)\n";
+        return std::string();
+    }
+    Run.Handler.UseSource(Input, std::move(Bytes));
+    if (std::string Problem = WriteListing(Run, Input); !Problem.empty())
+        return Problem;
+    if (const int64_t Missing = Run.Handler.MissingSourceBytes())
+        Run.Problems << "lystrel: " << Input << ": cut short, " << Missing
+                     << " bytes of the program are missing; its listing ends early\n";
+    return std::string();
+}
+
+// Converts one input as the switches say; false when it failed. Under
+// Lystrel's own rules why it failed is told on Problems, else ReadFile has
+// told it.
 bool ConvertInput(TRun& Run, const std::string& Input)
 {
-    if (Run.Strict()) {
-        if (const std::string Problem = StrictProblem(Input); !Problem.empty()) {
-            Run.Problems << "lystrel: " << Problem << '\n';
-            return false;
-        }
-    }
     // /d shows every file's listing, as /v does, once the dictionary is built.
     if (Run.ScreenOnly) {
         TListingOptions Shown = Run.Handler.GetOptions();
         Shown.Verbose = true;
         Run.Handler.SetOptions(Shown);
     }
-    if (Run.Several)
+    // Under /o the head of each listing names its input already.
+    if (Run.Several && !Run.ListingOnly)
         Run.Messages << "Processing: " << Input << '\n';
-    const TBankOptions BankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
-    // A loose bank file has banks and no listing.
-    if (Run.Banks && IsBankFile(Input)) {
-        const TFileBytes Bank = LoadFileBytes(Input, -1);
-        WriteBanks(Input, Bank.Bytes, BankOptions, Run.Messages);
+    if (Run.OwnRules) {
+        const std::string Problem = ConvertOwnInput(Run, Input);
+        if (!Problem.empty())
+            Run.Problems << "lystrel: " << Input << ": " << Problem << '\n';
+        return Problem.empty();
+    }
+    if (!Run.Handler.ReadFile(Input))
+        return false;
+    if (WriteListing(Run, Input).empty())
         return true;
-    }
-    const bool Done = Run.ListingOnly ? ShowListing(Run, Input)
-                                      : ConvertFile(Run.Handler, Input, Run.ScreenOnly ? std::string() : ListingName(Input), Run.Utf8, Run.Messages);
-    // The banks come from the bytes the listing was read from: the file is read once.
-    if (Done && Run.Banks)
-        WriteBanks(Input, Run.Handler.FileBytes(), BankOptions, Run.Messages);
-    if (Done && Run.Strict()) {
-        if (const int64_t Missing = Run.Handler.MissingSourceBytes())
-            Run.Problems << "lystrel: " << Input << ": cut short, " << Missing
-                         << " bytes of the program are missing; its listing ends early\n";
-    }
-    return Done;
+    Run.Messages << "Error: listing would overwrite the input file, skipped.\n";
+    return false;
 }
 
 // The options of every listing, as the switches set them.
@@ -266,15 +344,32 @@ TListingOptions ListingOptions(const std::vector<std::string>& Arguments)
     return Options;
 }
 
+// Under Lystrel's own rules a token table that cannot be used ends the run
+// before any listing is made without it.
+void UseTokenTableOrRefuse(TAMOSHandler& Handler, const std::string& Name)
+{
+    bool IsFolder = false;
+    if (const TSystemError Error = InputProblem(Name, IsFolder))
+        throw TRefusal(Name + ": " + SystemReason(Error));
+    std::string Bytes = IsFolder ? std::string() : LoadFileToString(Name, -1);
+    if (TTableNames Probe; !Probe.Use(Bytes))
+        throw TRefusal(Name + ": holds no AMOS token table");
+    Handler.UseTokenTable(Name, std::move(Bytes));
+}
+
 // The dictionary the switches ask for. For each code the first of these
 // that names it wins, whatever the order of registration (TNameSource): the
 // fixed entries, the built-in keywords (unless /s, or a /t= table is
 // loaded), the naming switch's inline-data codes, the /t= table's names, and
 // the /p tables (built in, or an installation's).
-void BuildDictionary(TAMOSHandler& Handler, const std::vector<std::string>& Arguments, std::ostream& Messages)
+void BuildDictionary(TAMOSHandler& Handler, const std::vector<std::string>& Arguments, bool OwnRules, std::ostream& Messages)
 {
-    if (std::optional<std::string> TableName = TokenTableSwitch(Arguments))
-        Handler.LoadTokenTable(*TableName);
+    if (std::optional<std::string> TableName = TokenTableSwitch(Arguments)) {
+        if (OwnRules)
+            UseTokenTableOrRefuse(Handler, *TableName);
+        else
+            Handler.LoadTokenTable(*TableName);
+    }
     if (!SwitchPresent(Arguments, 's') && !Handler.TableLoaded())
         Handler.GenerateTokenTable();
     if (std::optional<std::string> Installation = NamingSwitch(Arguments))
@@ -290,6 +385,7 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
     Run.OwnRules = OwnRules;
     Run.Tree = SwitchPresent(Arguments, 'a');
     Run.Banks = SwitchPresent(Arguments, 'x');
+    Run.GitNotes = SwitchPresent(Arguments, 'g');
 }
 
 // Converts every input of the list in turn; gives the exit status.
@@ -297,14 +393,14 @@ int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
 {
     for (const TInput& Input : Inputs) {
         const bool Done = Input.Problem.empty() && ConvertInput(Run, Input.Name);
-        if (!Input.Problem.empty() && Run.Strict())
+        if (!Input.Problem.empty() && Run.OwnRules)
             Run.Problems << "lystrel: " << Input.Problem << '\n';
         ++(Done ? Run.Converted : Run.Failed);
     }
     if (Run.Tree)
         Run.Messages << Run.Converted << " converted, " << Run.Failed << " failed\n";
     // A filter that lost an input must say so to the command that reads it.
-    return Run.Strict() && Run.Failed > 0 ? 1 : 0;
+    return Run.OwnRules && Run.Failed > 0 ? 1 : 0;
 }
 
 } // namespace
@@ -373,15 +469,20 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out)
     return RunLystrel(CommandLine, Out, Out);
 }
 
-int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
+namespace {
+
+int RunRefusing(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
 {
     if (AnswerRequest(CommandLine, Out))
         return 0;
     std::vector<std::string> Arguments, Names;
     const std::optional<TOwnCommandLine> Own = ParseOwnCommandLine(CommandLine);
     if (Own) {
+        if (!Own->Unknown.empty())
+            throw TRefusal("unknown switch " + Own->Unknown + HelpHint);
         Arguments = Own->Switches;
         Names = Own->Inputs;
+        AddImpliedSwitches(Arguments);
     } else if (ParseCommandLine(CommandLine, Arguments)) {
         Names = {Arguments.back()};
     } else {
@@ -392,7 +493,7 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     std::ostream& Messages = ListingOnly ? Err : Out;
     const TListingOptions Options = ListingOptions(Arguments);
     TAMOSHandler Handler(Messages, Options);
-    BuildDictionary(Handler, Arguments, Messages);
+    BuildDictionary(Handler, Arguments, Own.has_value(), Messages);
 
     TRun Run{Handler, Out, Messages, Err};
     SetUpRun(Run, Arguments, Own.has_value());
@@ -407,17 +508,38 @@ int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& 
     return ConvertInputs(Run, Inputs);
 }
 
-int RunAndReport(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
+} // namespace
+
+int RunLystrel(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
 {
     try {
-        int Status = RunLystrel(CommandLine, Out, Err);
+        return RunRefusing(CommandLine, Out, Err);
+    } catch (const TRefusal& Refusal) {
+        Err << "lystrel: " << Refusal.what() << '\n';
+        return 2;
+    }
+}
+
+int RunAndReport(const std::string& CommandLine, std::ostream& Out, std::ostream& Err)
+{
+    int Status = 1;
+    std::string Error;
+    try {
+        Status = RunLystrel(CommandLine, Out, Err);
+    } catch (const std::exception& Failure) {
+        Error = Failure.what();
+    }
+    // What the run wrote comes out before the error that ended it.
+    try {
         Out.flush();
         if (!Out)
             throw TRunError("cannot write standard output");
-        return Status;
-    } catch (const std::exception& Error) {
-        Out.flush();
-        Err << "Lystrel: " << Error.what() << std::endl;
-        return 1;
+    } catch (const std::exception& Failure) {
+        if (Error.empty())
+            Error = Failure.what();
     }
+    if (Error.empty())
+        return Status;
+    Err << "lystrel: " << Error << std::endl;
+    return 1;
 }

@@ -8,5 +8,9 @@ int main(int ArgC, char** ArgV)
 {
     InitPlatform();
     std::ios::sync_with_stdio(false);
-    return RunAndReport(ProcessCommandLine(ArgC, ArgV), std::cout, std::cerr);
+    TStandardOutput Output;
+    std::ostream Out(&Output);
+    // A write that fails ends the run with its reason, as it happens.
+    Out.exceptions(std::ios::badbit);
+    return RunAndReport(ProcessCommandLine(ArgC, ArgV), Out, std::cerr);
 }

@@ -177,6 +177,13 @@ bool TAMOSHandler::ReadSource(const std::string& Filename, std::string Bytes)
     return UseSource(Filename, HoldBytes(std::move(Bytes)));
 }
 
+bool TAMOSHandler::IsProgram(std::string_view Bytes)
+{
+    int32_t Pos = 1;
+    const std::string Header = ReadString(Bytes, Pos, 16, 0);
+    return Header.size() >= 12 && Header.compare(0, ProgramMagic.size(), ProgramMagic) == 0;
+}
+
 bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
 {
     Source = std::move(Bytes);
@@ -187,7 +194,7 @@ bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
         Out << "Input:  \"" << Filename << "\" (" << Data.size() << " bytes)\n";
         Out << "Header: \"" << Header << "\"\n";
     }
-    if (Header.size() < 12 || Header.compare(0, ProgramMagic.size(), ProgramMagic) != 0) {
+    if (!IsProgram(Data)) {
         Out << "Error: invalid header, aborting.\n";
         return false;
     }

@@ -69,6 +69,9 @@ public:
     bool ReadFile(const std::string& Filename);
     // ReadFile on bytes already in memory; Filename only names them in messages.
     bool ReadSource(const std::string& Filename, std::string Bytes);
+    bool UseSource(const std::string& Filename, TFileBytes Bytes);
+    // Whether Bytes begin as an AMOS program does, as ReadFile checks them.
+    static bool IsProgram(std::string_view Bytes);
     // The size of the source's data, which a listing about matches.
     std::size_t SourceBytes() const { return Data.size(); }
     // The whole file read last, the banks after its source included, valid
@@ -115,7 +118,6 @@ private:
         void (*Rules[2])() = {};
     };
 
-    bool UseSource(const std::string& Filename, TFileBytes Bytes);
     void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source);
     void AddTokens(const TTokenEntries& Entries, TNameSource Source);
     // The text a core code's winning entry is listed by: a loaded table's

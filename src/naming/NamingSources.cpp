@@ -1,6 +1,7 @@
 #include "NamingSources.h"
 
 #include "FileUtils.h"
+#include "LibraryFiles.h"
 #include "NumberText.h"
 #include "Platform.h"
 #include "RunError.h"

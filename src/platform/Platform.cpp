@@ -1,10 +1,14 @@
 // What every platform's services share: they differ only in the system calls
 // below them.
 #include "Platform.h"
+#include "RunError.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <random>
 
 std::string NativePath(const std::string& Name)
@@ -27,6 +31,54 @@ std::string ReadToSize(TFileHandle File, std::size_t Count)
     // A file that shrank while being read gives what it had.
     Result.resize(Got);
     return Result;
+}
+
+TSystemError ReadStandardInput(std::string& Bytes, std::size_t MaxLen)
+{
+    const TFileHandle Input = StandardInput();
+    char Chunk[65536];
+    while (Bytes.size() < MaxLen) {
+        std::size_t Got = 0;
+        if (const TSystemError Error = ReadSome(Input, Chunk, std::min(sizeof Chunk, MaxLen - Bytes.size()), Got))
+            return Error;
+        if (Got == 0)
+            break;
+        Bytes.append(Chunk, Got);
+    }
+    return 0;
+}
+
+TStandardOutput::TStandardOutput()
+{
+    // One buffer, this one: the C library's own would hold back what the
+    // system is to see, and the error it meets.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    setp(Buffer, Buffer + sizeof Buffer);
+}
+
+TStandardOutput::int_type TStandardOutput::overflow(int_type C)
+{
+    Write(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(Buffer, Buffer + sizeof Buffer);
+    if (!traits_type::eq_int_type(C, traits_type::eof()))
+        sputc(traits_type::to_char_type(C));
+    return traits_type::not_eof(C);
+}
+
+int TStandardOutput::sync()
+{
+    overflow(traits_type::eof());
+    errno = 0;
+    if (std::fflush(stdout) != 0)
+        throw TRunError("cannot write standard output: " + std::generic_category().message(errno));
+    return 0;
+}
+
+void TStandardOutput::Write(const char* Bytes, std::size_t Size)
+{
+    errno = 0;
+    if (Size > 0 && std::fwrite(Bytes, 1, Size, stdout) != Size)
+        throw TRunError("cannot write standard output: " + std::generic_category().message(errno));
 }
 
 std::string FollowLinks(const std::string& Name)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,31 @@ TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size
 
 // Count bytes from File's current position, fewer when the file ends first.
 std::string ReadToSize(TFileHandle File, std::size_t Count);
+
+// The process's standard input, as it was handed over.
+TFileHandle StandardInput();
+
+// Standard input's bytes as they come (no line ends changed), up to MaxLen
+// of them; Bytes keeps what came before an error.
+TSystemError ReadStandardInput(std::string& Bytes, std::size_t MaxLen);
+
+// Standard output, written through the C library as the platform ends its
+// lines. The first write that fails throws TRunError with the system's
+// reason, so that the run ends there and says why.
+class TStandardOutput : public std::streambuf {
+public:
+    TStandardOutput();
+
+protected:
+    int_type overflow(int_type C) override;
+    int sync() override;
+
+private:
+    void Write(const char* Bytes, std::size_t Size);
+    // As much as a C library holds before it writes, so that a reader that
+    // has gone is met while the listing is made, as before.
+    char Buffer[8192];
+};
 
 // Writes some of Size bytes; Written says how many, never 0 without an error.
 TSystemError WriteSome(TFileHandle File, const char* Bytes, std::size_t Size, std::size_t& Written);

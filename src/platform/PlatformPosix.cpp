@@ -134,6 +134,11 @@ std::string ProcessCommandLine(int ArgC, char** ArgV)
     return Line;
 }
 
+TFileHandle StandardInput()
+{
+    return STDIN_FILENO;
+}
+
 bool IsDirectorySeparator(char C)
 {
     return C == '/' || C == '\\';

@@ -93,6 +93,11 @@ std::string ProcessCommandLine(int, char**)
     return ::GetCommandLineA();
 }
 
+TFileHandle StandardInput()
+{
+    return reinterpret_cast<TFileHandle>(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
 bool IsDirectorySeparator(char C)
 {
     return C == '\\' || C == ':' || C == '/';
@@ -176,8 +181,12 @@ TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen)
 TSystemError ReadSome(TFileHandle File, char* Bytes, std::size_t Size, std::size_t& Got)
 {
     DWORD Read = 0;
-    if (!::ReadFile(reinterpret_cast<HANDLE>(File), Bytes, Chunk(Size), &Read, nullptr))
-        return ::GetLastError();
+    if (!::ReadFile(reinterpret_cast<HANDLE>(File), Bytes, Chunk(Size), &Read, nullptr)) {
+        const DWORD Error = ::GetLastError();
+        // A pipe whose writer has closed it has come to its end.
+        if (Error != ERROR_BROKEN_PIPE)
+            return Error;
+    }
     Got = Read;
     return 0;
 }

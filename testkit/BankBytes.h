@@ -1,5 +1,5 @@
 #pragma once
-// Builds the bytes of AMOS memory banks for the tests and the fuzz seeds.
+// Builds the bytes of AMOS memory banks for the tests, the fuzz seeds and the banks example.
 // Standard library only, like AmosBytes.h.
 #include "AmosBytes.h"
 
@@ -53,6 +53,15 @@ inline std::string ProgramWithBanks(const std::vector<std::string>& Banks)
     return File(Line("")) + BankList(Banks);
 }
 
+// A packed picture's header, then its three streams: picture bytes, POINTS and RLE.
+inline std::string PackedPictureBytes(uint16_t Width, uint16_t Lumps, uint16_t LumpHeight, uint16_t Planes, const std::string& Picture,
+                                      const std::string& Points, const std::string& Rle)
+{
+    const std::size_t PointsAt = 24 + Picture.size();
+    return Long(0x06071963) + Word(0) + Word(0) + Word(Width) + Word(Lumps) + Word(LumpHeight) + Word(Planes) +
+           Long(static_cast<int32_t>(PointsAt + Points.size())) + Long(static_cast<int32_t>(PointsAt)) + Picture + Points + Rle;
+}
+
 // A packed picture that copies each byte through: every RLE bit and every
 // POINTS bit set, so that each output byte reads a picture byte of its own.
 // Planar holds the bitmap plane by plane, row by row (Width bytes a row).
@@ -67,9 +76,7 @@ inline std::string PackedPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHe
     const std::size_t Size = std::size_t(Width) * Lumps * LumpHeight * Planes;
     const std::string Points(Size / 64 + 2, '\xFF');
     const std::string Rle(Size / 8 + 3, '\xFF');
-    const std::size_t PointsAt = 24 + Stream.size();
-    return Long(0x06071963) + Word(0) + Word(0) + Word(Width) + Word(Lumps) + Word(LumpHeight) + Word(Planes) +
-           Long(static_cast<int32_t>(PointsAt + Points.size())) + Long(static_cast<int32_t>(PointsAt)) + Stream + Points + Rle;
+    return PackedPictureBytes(Width, Lumps, LumpHeight, Planes, Stream, Points, Rle);
 }
 
 // A packed picture of colour 0 from the fewest bytes that can say it: one

@@ -1,0 +1,2 @@
+// JSZip's deflate: the page's own pako, already inside the page.
+module.exports = pako;
