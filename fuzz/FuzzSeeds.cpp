@@ -1,5 +1,5 @@
 // Writes the seed corpus of each fuzz target into the folder it is given:
-// conversion/, tokentable/, commandline/, libraries/, naming/ and banks/, built from
+// conversion/, tokentable/, commandline/, libraries/, naming/, banks/ and making/, built from
 // the test fixtures; given a folder of real programs as well, each bank of
 // theirs joins banks/ as a loose bank file.
 #include "AmosBytes.h"
@@ -120,6 +120,14 @@ std::vector<std::string> BankSeeds(const std::filesystem::path& Programs)
     return Seeds;
 }
 
+// Listings for the way back, each ending in a byte that picks the tables.
+std::vector<std::string> MakingSeeds()
+{
+    return {"'A comment\r\nProcedure GREET[N]\r\n  For I=1 To N\r\n    Print \"Hello\"\r\n  Next I\r\nEnd Proc\r\nGREET[3]\r\n\x00",
+            "START: A#=3.14 : B$='x' : C=$1F+<%>5+%101\nGoto START\nRem done\n\x00",
+            "Else If A>=1 : Screen Copy 1,2,3 : <Unknown Token 0BAD><Unknown Extended 0A0010>\n\x01"};
+}
+
 void WriteSeeds(const std::filesystem::path& Folder, const std::vector<std::string>& Seeds)
 {
     std::filesystem::create_directories(Folder);
@@ -142,5 +150,6 @@ int main(int ArgC, char** ArgV)
     WriteSeeds(Folder / "libraries", LibrarySeeds());
     WriteSeeds(Folder / "naming", NamingSeeds());
     WriteSeeds(Folder / "banks", BankSeeds(ArgC == 3 ? ArgV[2] : ""));
+    WriteSeeds(Folder / "making", MakingSeeds());
     return 0;
 }

@@ -87,9 +87,7 @@ inline std::string PackedPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHe
 inline std::string FlatPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHeight, uint16_t Planes, std::size_t Spare = 0)
 {
     const std::size_t Points = std::size_t(Width) * Lumps * LumpHeight * Planes / 64 + 1 + Spare;
-    const std::size_t PointsAt = 24 + 1;
-    return Long(0x06071963) + Word(0) + Word(0) + Word(Width) + Word(Lumps) + Word(LumpHeight) + Word(Planes) +
-           Long(static_cast<int32_t>(PointsAt + Points)) + Long(static_cast<int32_t>(PointsAt)) + std::string(1 + Points + 1, '\0');
+    return PackedPictureBytes(Width, Lumps, LumpHeight, Planes, std::string(1, '\0'), std::string(Points, '\0'), std::string(1, '\0'));
 }
 
 // A Resource bank's data with only its images section: Count images, each
@@ -102,6 +100,34 @@ inline std::string ResourceImagesData(uint16_t Count, uint16_t Mode, const std::
         Images += Long(static_cast<int32_t>(Head));
     Images += Word(static_cast<uint16_t>(Colours.size())) + Word(Mode) + Palette(Colours) + Image;
     return Word(1) + Long(10) + Long(static_cast<int32_t>(Images.size())) + Images;
+}
+
+// One instrument of a music bank: its entry's words and its sound. A loop
+// starts LoopFrom bytes into the sound; with Looped 2 (no loop) LoopFrom is
+// not used.
+struct TInstrumentBytes {
+    uint16_t PlayedFirst = 0, Looped = 2, Length = 0;
+    uint32_t LoopFrom = 0;
+    std::string Name, Sound;
+};
+
+// The data of a Music bank: its header, the instrument table, the 4 zero
+// bytes an instrument without a loop points at, the sounds one after
+// another, and no songs or patterns.
+inline std::string MusicBankData(const std::vector<TInstrumentBytes>& Instruments)
+{
+    const std::size_t NoLoop = 2 + 32 * Instruments.size();
+    std::string Table = Word(static_cast<uint16_t>(Instruments.size())), Sounds;
+    for (const TInstrumentBytes& Instrument : Instruments) {
+        const std::size_t SoundAt = NoLoop + 4 + Sounds.size();
+        std::string Name = Instrument.Name;
+        Name.resize(16, '\0');
+        Table += Long(static_cast<int32_t>(SoundAt)) + Long(static_cast<int32_t>(Instrument.Looped == 2 ? NoLoop : SoundAt + Instrument.LoopFrom)) +
+                 Word(Instrument.PlayedFirst) + Word(Instrument.Looped) + Word(64) + Word(Instrument.Length) + Name;
+        Sounds += Instrument.Sound;
+    }
+    const std::string Header = Long(0x10) + Long(static_cast<int32_t>(0x10 + Table.size() + 4 + Sounds.size())) + Long(0) + Long(0);
+    return Header + Table + Long(0) + Sounds;
 }
 
 // The data of a Pac.Pic. bank: the screen header, then the picture.

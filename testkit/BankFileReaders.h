@@ -20,6 +20,8 @@ struct TPng {
     uint32_t Width = 0, Height = 0;
     int ColourType = -1;
     std::string Palette, Transparency, Pixels;
+    // The pHYs chunk's data, empty without one.
+    std::string Physical;
 };
 
 inline uint32_t LongAt(const std::string& Bytes, std::size_t At)
@@ -53,6 +55,8 @@ inline TPng ReadPng(const std::string& Bytes)
             Png.Palette = Data;
         } else if (Type == "tRNS") {
             Png.Transparency = Data;
+        } else if (Type == "pHYs") {
+            Png.Physical = Data;
         } else if (Type == "IDAT") {
             Compressed += Data;
         } else if (Type == "IEND") {
@@ -81,6 +85,9 @@ struct TWav {
     bool Ok = false;
     uint32_t Rate = 0;
     std::string Samples;
+    // The "smpl" chunk's one loop, first and last sample played; none without one.
+    bool Looped = false;
+    uint32_t LoopFirst = 0, LoopLast = 0;
 };
 
 inline uint32_t LittleAt(const std::string& Bytes, std::size_t At, int Size)
@@ -91,19 +98,31 @@ inline uint32_t LittleAt(const std::string& Bytes, std::size_t At, int Size)
     return Value;
 }
 
-// Reads the canonical form EncodeWav writes: RIFF, fmt (PCM, mono, 8 bits), data.
+// Reads the canonical form EncodeWav writes: RIFF, fmt (PCM, mono, 8 bits),
+// data, and perhaps a "smpl" chunk of one loop.
 inline TWav ReadWav(const std::string& Bytes)
 {
     TWav Wav;
     if (Bytes.size() < 44 || Bytes.compare(0, 4, "RIFF") != 0 || Bytes.compare(8, 8, "WAVEfmt ") != 0 || Bytes.compare(36, 4, "data") != 0)
         return Wav;
     const uint32_t Size = LittleAt(Bytes, 40, 4);
-    if (LittleAt(Bytes, 4, 4) + 8 != Bytes.size() || 44 + Size + (Size & 1) != Bytes.size() || LittleAt(Bytes, 16, 4) != 16 ||
+    const std::size_t DataEnd = 44 + std::size_t(Size) + (Size & 1);
+    if (LittleAt(Bytes, 4, 4) + 8 != Bytes.size() || DataEnd > Bytes.size() || LittleAt(Bytes, 16, 4) != 16 ||
         LittleAt(Bytes, 20, 2) != 1 || LittleAt(Bytes, 22, 2) != 1 || LittleAt(Bytes, 34, 2) != 8 || LittleAt(Bytes, 32, 2) != 1)
         return Wav;
     Wav.Rate = LittleAt(Bytes, 24, 4);
     if (LittleAt(Bytes, 28, 4) != Wav.Rate)
         return Wav;
+    if (DataEnd != Bytes.size()) {
+        if (Bytes.size() != DataEnd + 68 || Bytes.compare(DataEnd, 4, "smpl") != 0 || LittleAt(Bytes, DataEnd + 4, 4) != 60 ||
+            LittleAt(Bytes, DataEnd + 36, 4) != 1 || LittleAt(Bytes, DataEnd + 16, 4) != (Wav.Rate ? 1000000000u / Wav.Rate : 0))
+            return Wav;
+        Wav.Looped = true;
+        Wav.LoopFirst = LittleAt(Bytes, DataEnd + 52, 4);
+        Wav.LoopLast = LittleAt(Bytes, DataEnd + 56, 4);
+        if (Wav.LoopFirst > Wav.LoopLast || Wav.LoopLast >= Size)
+            return Wav;
+    }
     for (uint32_t At = 0; At < Size; ++At)
         Wav.Samples += char(Bytes[44 + At] ^ 0x80);
     Wav.Ok = true;

@@ -228,7 +228,7 @@ TEST_F(BanksCorpus, EverySampleIsAWavOfItsStoredSoundAtItsStoredRate)
 
 TEST_F(BanksCorpus, EveryMusicInstrumentIsAWavOfItsSoundAtTheNominalRate)
 {
-    std::size_t Checked = 0;
+    std::size_t Checked = 0, Loops = 0;
     for (const TProgram& Program : Programs) {
         auto Files = FilesOf(CollectBanks(Program.Bytes, false));
         for (const auto& [Name, Bank] : Files) {
@@ -249,8 +249,16 @@ TEST_F(BanksCorpus, EveryMusicInstrumentIsAWavOfItsSoundAtTheNominalRate)
                 const TWav Wav = ReadWav(Files[Name.substr(0, Name.size() - 4) + "/instruments/" + Number + "-" + Safe + ".wav"]);
                 ASSERT_TRUE(Wav.Ok) << Number;
                 EXPECT_EQ(Wav.Rate, 8287u);
-                const std::size_t Start = Table + LongAt(Data, Entry), Length = 2u * WordAt(Data, Entry + 14);
+                const std::size_t Start = Table + LongAt(Data, Entry);
+                const std::size_t Length = 2u * (WordAt(Data, Entry + 14) != 0 ? WordAt(Data, Entry + 14) : WordAt(Data, Entry + 8));
                 EXPECT_TRUE(Wav.Samples == Data.substr(Start, Length)) << Number;
+                const std::size_t Looped = WordAt(Data, Entry + 10);
+                EXPECT_EQ(Wav.Looped, Looped > 2) << Number;
+                if (Wav.Looped) {
+                    EXPECT_EQ(Wav.LoopFirst, Table + LongAt(Data, Entry + 4) - Start) << Number;
+                    EXPECT_EQ(Wav.LoopLast, Wav.LoopFirst + 2 * Looped - 1) << Number;
+                    ++Loops;
+                }
                 SoundEnd = std::max(SoundEnd, Start + Length);
                 ++Checked;
             }
@@ -258,7 +266,8 @@ TEST_F(BanksCorpus, EveryMusicInstrumentIsAWavOfItsSoundAtTheNominalRate)
         }
     }
     EXPECT_GE(Checked, 10u);
-    std::cout << Checked << " music instruments compared\n";
+    EXPECT_GE(Loops, 1u);
+    std::cout << Checked << " music instruments compared, " << Loops << " of them looped\n";
 }
 
 // The files of a bank's own, its index line aside.
@@ -268,6 +277,39 @@ std::map<std::string, std::string> WithoutIndex(const TBankExport& Export)
     Files.erase("index.txt");
     return Files;
 }
+
+// Where an entry plays its whole sound before any loop, its length word may
+// be 0, as some banks have it: the instruments are the same without it.
+TEST_F(BanksCorpus, MusicWithoutLengthWordsGivesTheSameInstruments)
+{
+    std::size_t Checked = 0;
+    for (const TProgram& Program : Programs) {
+        for (const auto& [Name, Bank] : FilesOf(CollectBanks(Program.Bytes, false))) {
+            if (Bank.compare(0, 4, "AmBk") != 0 || Bank.compare(12, 8, "Music   ") != 0)
+                continue;
+            SCOPED_TRACE(Program.Name.string() + " " + Name);
+            std::string Zeroed = Bank;
+            const std::size_t Table = 20 + LongAt(Bank, 20);
+            bool Whole = true;
+            for (uint16_t Instrument = 0; Instrument < WordAt(Bank, Table); ++Instrument) {
+                const std::size_t Entry = Table + 2 + 32 * Instrument;
+                Whole = Whole && WordAt(Bank, Entry + 14) == WordAt(Bank, Entry + 8);
+                Zeroed[Entry + 14] = Zeroed[Entry + 15] = '\0';
+            }
+            if (!Whole)
+                continue;
+            auto Before = WithoutIndex(CollectBanks(Bank, false)), After = WithoutIndex(CollectBanks(Zeroed, false));
+            for (auto& Files : {&Before, &After})
+                for (auto File = Files->begin(); File != Files->end();)
+                    File = File->first.find(".wav") == std::string::npos ? Files->erase(File) : std::next(File);
+            EXPECT_EQ(Before.size(), WordAt(Bank, Table));
+            EXPECT_TRUE(Before == After);
+            ++Checked;
+        }
+    }
+    EXPECT_GE(Checked, 1u);
+}
+
 
 TEST_F(BanksCorpus, LooseBankFilesGiveWhatTheProgramGives)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <random>
@@ -66,8 +67,8 @@ TEST(SpriteBank, EachImageIsAnIndexedPngWithThePalettesColoursAndColour0Clear)
     EXPECT_NE(Index.find("\r\n1 sprites " + std::to_string(Bank.size()) + " bytes, flags -: 1-sprites.abk, 3 images in 1-sprites/, 1-sprites/sheet.png\r\n"),
               std::string::npos)
         << Index;
-    EXPECT_NE(Index.find("  001.png 16x2, 2 planes, hot spot 3,4\r\n"), std::string::npos) << Index;
-    EXPECT_NE(Index.find("  002.png 0x0, 0 planes, hot spot 0,0: empty, not written\r\n"), std::string::npos) << Index;
+    EXPECT_NE(Index.find("  1-sprites/001.png 16x2, 2 planes, hot spot 3,4\r\n"), std::string::npos) << Index;
+    EXPECT_NE(Index.find("  1-sprites/002.png 0x0, 0 planes, hot spot 0,0: empty, not written\r\n"), std::string::npos) << Index;
 }
 
 TEST(SpriteBank, IconsAreBankTwoAndOpaque)
@@ -290,6 +291,125 @@ TEST(PackedPicture, HoldAndModifyShowsEachPixelFromTheOneToItsLeft)
     }
 }
 
+// The planes of rows of 8 pixels with these colour numbers, plane by plane.
+std::string PlanesOfRows(const std::vector<std::vector<int>>& Rows, int Depth)
+{
+    std::string Planes(Rows.size() * Depth, '\0');
+    for (std::size_t Row = 0; Row < Rows.size(); ++Row) {
+        const std::string One = PlanesOfRow(Rows[Row], Depth);
+        for (int Plane = 0; Plane < Depth; ++Plane)
+            Planes[Plane * Rows.size() + Row] = One[Plane];
+    }
+    return Planes;
+}
+
+TEST(PackedPicture, HoldAndModifyStartsEachRowFromColour0)
+{
+    // Row 0 ends on base colour 1; row 1 starts by setting red alone.
+    const struct {
+        int Depth;
+        int SetRed;
+        std::string Rgb;
+    } Cases[] = {{6, 0x2F, Bytes({0xFF, 0, 0})}, {8, 0xBF, Bytes({0xFC, 0, 0})}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Depth);
+        const uint16_t Planes = static_cast<uint16_t>(Case.Depth);
+        const std::string Planar = PlanesOfRows({std::vector<int>(8, 0x01), std::vector<int>(8, Case.SetRed)}, Case.Depth);
+        const std::string Data = PictureBankData(0x0A00, Planes, {0x000, 0x123}, PackedPicture(1, 1, 2, Planes, Planar));
+        const TPng Png = ReadPng(FilesOf(CollectBanks(MemoryBank(5, 1, "Pac.Pic.", Data), false))["5-picture.png"]);
+        ASSERT_TRUE(Png.Ok);
+        ASSERT_EQ(Png.Pixels.size(), 2u * 8 * 3);
+        EXPECT_EQ(Png.Pixels.substr(0, 3), Bytes({0x11, 0x22, 0x33}));
+        EXPECT_EQ(Png.Pixels.substr(8 * 3, 3), Case.Rgb) << "not from the row above's last pixel";
+    }
+}
+
+TEST(PackedPicture, OnlySixPlanesAreExtraHalfBrite)
+{
+    // Colours 32 to 63 of 8 planes are colours of their own, black where the bank stores none.
+    const std::string Planes = PlanesOfRow({33, 1, 63, 0, 32, 2, 31, 34}, 8);
+    const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x0200, 8, {0x000, 0xFFF, 0x48C}, PackedPicture(1, 1, 1, 8, Planes)));
+    auto Files = FilesOf(CollectBanks(Bank, false));
+    const TPng Png = ReadPng(Files["5-picture.png"]);
+    ASSERT_TRUE(Png.Ok);
+    ASSERT_EQ(Png.Palette.size(), 256u * 3);
+    EXPECT_EQ(Png.Palette.substr(32 * 3, 32 * 3), std::string(32 * 3, '\0'));
+    EXPECT_EQ(Png.Palette.substr(1 * 3, 3), Bytes({0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Files["index.txt"].find("extra half-brite"), std::string::npos);
+}
+
+// A Resource bank of one section: images on a screen of Mode, each image
+// offset given, all of them Image's.
+std::string ResourceOfImages(uint16_t Mode, const std::vector<uint16_t>& Colours_, const std::string& Image, std::size_t Count)
+{
+    std::string Head = Word(static_cast<uint16_t>(Count));
+    const std::size_t ImageAt = 2 + 4 * Count + 2 + 2 + 64 + 2 + 2 + 2;
+    for (std::size_t At = 0; At < Count; ++At)
+        Head += Long(static_cast<int32_t>(ImageAt));
+    Head += Word(64) + Word(Mode) + Palette(Colours_) + Word(0) + Word(9) + Word(0xABCD);
+    const std::string Images = Head + Image;
+    return Word(1) + Long(2 + 8) + Long(static_cast<int32_t>(Images.size())) + Images;
+}
+
+TEST(ResourceBank, ImagesOnAHoldAndModifyScreenAreRgb)
+{
+    const std::vector<int> Row = {0x01, 0x2F, 0x35, 0x1A, 0x00, 0x20, 0x3F, 0x11};
+    const std::string Image = PackedPicture(1, 1, 1, 6, PlanesOfRow(Row, 6));
+    for (const uint16_t Mode : {0x6A00, 0x6200}) {
+        const TPng Png = ReadPng(FilesOf(CollectBanks(MemoryBank(16, 1, "Resource", ResourceOfImages(Mode, {0x000, 0x123}, Image, 1)), false))[
+            "16-resource/images/001.png"]);
+        ASSERT_TRUE(Png.Ok) << Mode;
+        if (Mode & 0x0800) {
+            EXPECT_EQ(Png.ColourType, 2);
+            EXPECT_EQ(Png.Pixels.substr(0, 6), Bytes({0x11, 0x22, 0x33, 0xFF, 0x22, 0x33}));
+        } else {
+            EXPECT_EQ(Png.ColourType, 3) << "extra half-brite keeps the colour numbers";
+        }
+    }
+}
+
+// Images that share their bytes are paid for one by one: a small bank of a
+// hundred offsets to one picture of 64 KB, packed to a few bytes, decodes
+// no more than its size allows.
+TEST(ResourceBank, EachPackedImageIsPaidFromTheBudget)
+{
+    constexpr uint16_t Width = 64, Lumps = 128, LumpHeight = 8;
+    constexpr std::size_t Size = std::size_t(Width) * Lumps * LumpHeight, Count = 100;
+    // One picture byte, POINTS and RLE all zero bits: every byte repeats the first.
+    const std::string Points(Size / 64 + 2, '\0');
+    const std::string Image = Long(0x06071963) + Word(0) + Word(0) + Word(Width) + Word(Lumps) + Word(LumpHeight) + Word(1) +
+                              Long(static_cast<int32_t>(25 + Points.size())) + Long(25) + Bytes({0xAA}) + Points + Bytes({0, 0});
+    const std::string Bank = MemoryBank(16, 1, "Resource", ResourceOfImages(0x1200, Colours, Image, Count));
+    ASSERT_LT(Bank.size(), 4096u);
+    const TBankExport Export = CollectBanks(Bank, false);
+    std::size_t Written = 0;
+    for (const TBankFile& File : Export.Files)
+        Written += File.Name.find("/images/") != std::string::npos;
+    EXPECT_GE(Written, 1u);
+    EXPECT_LT(Written, Count / 4) << "6.4 MB of planes from a bank of 4 KB";
+    EXPECT_NE(AllMessages(Export).find("past what the bank's size allows"), std::string::npos);
+}
+
+// Images of one colour each, a tall one among short ones and more than one
+// row of them: on the sheet every image keeps all its pixels, none drawn
+// over another's.
+TEST(SpriteBank, TheSheetsRowsDoNotOverlap)
+{
+    std::vector<TImageBytes> Images;
+    for (uint16_t Colour = 1; Colour <= 12; ++Colour) {
+        const uint16_t Height = Colour == 1 || Colour == 12 ? 5 : 1;
+        std::string Planes;
+        for (int Plane = 0; Plane < 4; ++Plane)
+            Planes += std::string(4u * Height, (Colour >> Plane) & 1 ? '\xFF' : '\0');
+        Images.push_back({2, Height, 4, 0, 0, Planes});
+    }
+    const TPng Sheet = ReadPng(FilesOf(CollectBanks(ImageBank(Images, Colours), false))["1-sprites/sheet.png"]);
+    ASSERT_TRUE(Sheet.Ok);
+    EXPECT_GT(Sheet.Height, 5u + 1u) << "two rows at least";
+    for (char Colour = 1; Colour <= 12; ++Colour)
+        EXPECT_EQ(std::count(Sheet.Pixels.begin(), Sheet.Pixels.end(), Colour), 32 * (Colour == 1 || Colour == 12 ? 5 : 1)) << int(Colour);
+}
+
 TEST(SampleBank, EachSampleIsAWavOfItsStoredSoundAtItsRateUnderASafeName)
 {
     const std::string First = "../a b.c" + Word(8000) + Long(3) + Bytes({0x00, 0x7F, 0x80});
@@ -325,18 +445,119 @@ TEST(MusicBank, EachInstrumentIsAWavAtTheNominalRate)
     EXPECT_NE(Files["index.txt"].find("nominal 8287 Hz"), std::string::npos) << Files["index.txt"];
 }
 
-std::string ResourceData()
+// An instrument's sound runs for its length, or where that is 0 for what
+// is played first; its loop, where it lies inside, goes into the WAV.
+struct TInstrumentCase {
+    const char* Name;
+    TInstrumentBytes Instrument;
+    std::string Sound;
+    bool Looped;
+    uint32_t LoopFirst, LoopLast;
+    const char* Message;
+};
+
+TEST(MusicBank, EachInstrumentRunsForItsLengthWithItsLoop)
+{
+    const std::string Ten = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const TInstrumentCase Cases[] = {
+        {"its own length", {2, 2, 5, 0, "a", Ten}, Ten, false, 0, 0, ""},
+        {"length 0: what is played first", {5, 2, 0, 0, "a", Ten}, Ten, false, 0, 0, ""},
+        {"a loop ending before the sound", {1, 3, 5, 2, "a", Ten}, Ten, true, 2, 7, ""},
+        {"a loop to the sound's end", {1, 4, 5, 2, "a", Ten}, Ten, true, 2, 9, ""},
+        {"a loop past the sound", {1, 9, 5, 2, "a", Ten}, Ten, false, 0, 0, "3-music/instruments/01-a.wav: loop outside the sound, written without it\n"},
+        {"no length at all", {0, 2, 0, 0, "a", Ten}, "", false, 0, 0, "3-music/instruments/01-a.wav: no length, written empty\n"},
+    };
+    for (const TInstrumentCase& Case : Cases) {
+        const std::string Other = Bytes({0xF0, 0xF1});
+        const TBankExport Export = CollectBanks(MemoryBank(3, 0, "Music   ", MusicBankData({Case.Instrument, {1, 2, 1, 0, "b", Other}})), false);
+        auto Files = FilesOf(Export);
+        EXPECT_EQ(AllMessages(Export), Case.Message) << Case.Name;
+        const TWav Wav = ReadWav(Files["3-music/instruments/01-a.wav"]);
+        ASSERT_TRUE(Wav.Ok) << Case.Name;
+        EXPECT_EQ(Wav.Samples, Case.Sound) << Case.Name;
+        EXPECT_EQ(Wav.Looped, Case.Looped) << Case.Name;
+        EXPECT_EQ(Wav.LoopFirst, Case.LoopFirst) << Case.Name;
+        EXPECT_EQ(Wav.LoopLast, Case.LoopLast) << Case.Name;
+        EXPECT_EQ(ReadWav(Files["3-music/instruments/02-b.wav"]).Samples, Other) << Case.Name;
+    }
+}
+
+TEST(SampleBank, ASampleStoredAtRate0IsWrittenAtTheNominalRateAndSaysSo)
+{
+    const std::string Sample = std::string("zero\0\0\0\0", 8) + Word(0) + Long(2) + Bytes({1, 2});
+    const TBankExport Export = CollectBanks(MemoryBank(5, 0, "Samples ", Word(1) + Long(6) + Sample), false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(AllMessages(Export), "5-samples/01-zero.wav: stored at 0 Hz, written at a nominal 8287 Hz\n");
+    const TWav Wav = ReadWav(Files["5-samples/01-zero.wav"]);
+    ASSERT_TRUE(Wav.Ok);
+    EXPECT_EQ(Wav.Rate, 8287u);
+    EXPECT_NE(Files["index.txt"].find("5-samples/01-zero.wav 8287 Hz (nominal, stored as 0 Hz), 2 bytes"), std::string::npos) << Files["index.txt"];
+}
+
+std::string ResourceData(const std::string& Messages = Word(5) + "Hello" + Word(4) + "caf\xE9" + Word(0) + Word(0x00FF),
+                         const std::string& ProgramName = "Main dialog     ", const std::string& Program = std::string("SI 1;\0", 6))
 {
     const std::string Image = PackedPicture(2, 1, 2, 2, Bytes({0x80, 0x01, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00}));
     const std::string Path = Word(6) + "a.iff1" ;
     const std::string Head = Word(1) + Long(0) + Word(4) + Word(0x2200) + Palette(Colours) + Path + Word(9) + Word(0xABCD);
     std::string Images = Head.substr(0, 2) + Long(static_cast<int32_t>(Head.size())) + Head.substr(6) + Image;
-    const std::string Messages = Word(5) + "Hello" + Word(4) + "caf\xE9" + Word(0) + Word(0x00FF);
-    const std::string Programs = Word(1) + Long(26) + "Main dialog     JBB." + Word(0x0010) + std::string("SI 1;\0", 6);
+    const std::string Programs = Word(1) + Long(26) + ProgramName + "JBB." + Word(0x0010) + Program;
     const uint32_t At0 = 2 + 8 * 3;
     return Word(3) + Long(At0) + Long(static_cast<int32_t>(At0 + Images.size())) + Long(static_cast<int32_t>(At0 + Images.size() + Messages.size())) +
            Long(static_cast<int32_t>(Images.size())) + Long(static_cast<int32_t>(Messages.size())) + Long(static_cast<int32_t>(Programs.size())) + Images +
            Messages + Programs;
+}
+
+// The index of a file whose banks stand out of number order: each bank in
+// number order, every file named from the banks folder, counts of one in
+// the singular, the file's text with its control bytes escaped, and every
+// text file's lines ended alike.
+TEST(BanksIndex, ListsTheBanksInNumberOrderAsTheFolderNamesThem)
+{
+    const std::string Resource = MemoryBank(16, 1, "Resource", ResourceData(Word(5) + "Hello" + Word(0x00FF), "A\x1B[2J\rB\nC       ",
+                                                                               std::string("SI 1;\nSI 2;\r\0", 13)));
+    const std::string Picture = MemoryBank(3, 1, "Pac.Pic.", PictureBankData(0x9000, 1, Colours, PackedPicture(1, 1, 1, 1, Bytes({0x81}))));
+    const std::string Sprites = ImageBank({{1, 1, 1, 0, 0, Bytes({0xF0, 0x0F})}}, Colours);
+    const TBankExport Export = CollectBanks(BankList({Resource, Picture, Sprites}), false);
+    auto Files = FilesOf(Export);
+    EXPECT_EQ(AllMessages(Export), "");
+    const std::string Size = " bytes, flags ";
+    EXPECT_EQ(Files["index.txt"],
+              "Banks: number, kind, size in bytes, flags (the bank's flags word, - for sprites and icons, which have none): the files written\r\n"
+              "1 sprites " + std::to_string(Sprites.size()) + Size + "-: 1-sprites.abk, 1 image in 1-sprites/\r\n"
+              "  1-sprites/001.png 16x1, 1 plane, hot spot 0,0\r\n"
+              "3 picture " + std::to_string(Picture.size()) + Size + "1: 3-picture.abk, 3-picture.png\r\n"
+              "  8x1, 1 plane, high resolution, pixels 1:2 (width:height)\r\n"
+              "16 resource " + std::to_string(Resource.size()) + Size +
+              "1: 16-resource.abk, 1 image in 16-resource/images/, 1 message in 16-resource/messages.txt, 1 program in 16-resource/programs/\r\n"
+              "  16-resource/images/001.png 16x2, 2 planes\r\n"
+              "  16-resource/programs/1.txt 12 bytes (A\\x1B[2J\\x0DB\\x0AC)\r\n");
+    EXPECT_EQ(Files.count("1-sprites/sheet.png"), 0u) << "one image needs no second copy";
+    EXPECT_EQ(Files["16-resource/messages.txt"], "Hello\r\n");
+    EXPECT_EQ(Files["16-resource/programs/1.txt"], "SI 1;\r\nSI 2;\r\n");
+    EXPECT_EQ(Export.Banks.front().substr(0, 10), "1 sprites ") << "the verbose report in the index's order";
+}
+
+// A high-resolution pixel is half as wide as it is tall, an interlaced one
+// half as tall: the PNG says so in pHYs (pixels a unit across, down, unit
+// unknown), and a square one carries no pHYs at all.
+TEST(PackedPicture, ThePixelsShapeGoesIntoPhys)
+{
+    const struct {
+        uint16_t Mode;
+        std::string Physical;
+    } Cases[] = {
+        {0x1200, ""},
+        {0x9200, Long(2) + Long(1) + Bytes({0})},
+        {0x1204, Long(1) + Long(2) + Bytes({0})},
+        {0x9204, ""},
+    };
+    for (const auto& Case : Cases) {
+        const std::string Bank = MemoryBank(5, 1, "Pac.Pic.", PictureBankData(Case.Mode, 1, Colours, PackedPicture(1, 1, 1, 1, Bytes({0x81}))));
+        const TPng Png = ReadPng(FilesOf(CollectBanks(Bank, false))["5-picture.png"]);
+        ASSERT_TRUE(Png.Ok) << Case.Mode;
+        EXPECT_EQ(Png.Physical, Case.Physical) << Case.Mode;
+    }
 }
 
 TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
@@ -353,7 +574,7 @@ TEST(ResourceBank, ImagesMessagesAndProgramsBecomePngsAndTexts)
         EXPECT_EQ(Png.Palette.substr(3, 3), Bytes({0xFF, 0, 0}));
         EXPECT_EQ(Files["16-resource/messages.txt"], Utf8 ? "Hello\r\ncaf\xC3\xA9\r\n\r\n" : "Hello\r\ncaf\xE9\r\n\r\n");
         EXPECT_EQ(Files["16-resource/programs/1.txt"], "SI 1;");
-        EXPECT_NE(Files["index.txt"].find("\r\n  programs/1.txt 5 bytes (Main dialog)\r\n"), std::string::npos) << Files["index.txt"];
+        EXPECT_NE(Files["index.txt"].find("\r\n  16-resource/programs/1.txt 5 bytes (Main dialog)\r\n"), std::string::npos) << Files["index.txt"];
     }
 }
 

@@ -548,9 +548,14 @@ class PageTest(unittest.TestCase):
             self.assertEqual(driver.find_element(By.ID, 'status').text, 'Converted 1 program and 1 bank file.')
             self.assertEqual([c.text for c in driver.find_elements(By.CSS_SELECTOR, '#results .command')],
                              ['lystrel wide.amos', 'lystrel /x panel.abk'])
-            # Neither the listing's long line nor the bank's makes the page wider than its window, or a box scroll sideways.
-            self.assertLessEqual(driver.execute_script('return document.documentElement.scrollWidth'),
-                                 driver.execute_script('return document.documentElement.clientWidth'))
+            # Neither the listing's long line nor the bank's makes the page wider than its window, or a box scroll
+            # sideways, nor do the options on a phone's narrow window.
+            size = driver.get_window_size()
+            for width in [size['width'], 400]:
+                driver.set_window_size(width, size['height'])
+                self.assertLessEqual(driver.execute_script('return document.documentElement.scrollWidth'),
+                                     driver.execute_script('return document.documentElement.clientWidth'), width)
+            driver.set_window_size(size['width'], size['height'])
             texts = driver.find_elements(By.CSS_SELECTOR, '#results pre.listing')
             self.assertEqual(len(texts), 3)
             for text in texts:

@@ -72,8 +72,10 @@ TEST_F(InstallationFiles, NothingAboveTheInstallationIsRead)
     fs::copy_file(Dir / "Elsewhere" / "Mine.Lib", System / "Mine.Lib");
     fs::create_directories(Dir / "APSystem");
     fs::copy_file(System / "Core.Lib", Dir / "APSystem" / "Core.Lib");
-    EXPECT_EQ(Run("/p=Flat game.amos").first, "Error: Unable to find library Core.Lib, its tokens stay unknown\n"
-                                              "Error: Unable to find library Mine.Lib, its tokens stay unknown\n");
+    std::ostringstream FlatOut, FlatErr;
+    EXPECT_EQ(RunAndReport("Lystrel.exe /p=Flat game.amos", FlatOut, FlatErr), 1);
+    EXPECT_EQ(FlatOut.str(), "Error: Unable to find library Core.Lib, its tokens stay unknown\n"
+                             "Error: Unable to find library Mine.Lib, its tokens stay unknown\n");
     fs::copy_file(Dir / "Flat" / "AMOSPro_Interpreter_Config", System / "AMOSPro_Interpreter_Config");
     fs::remove(System / "Core.Lib");
     fs::create_directories(Dir / "AMOS" / "Other");
@@ -90,6 +92,26 @@ TEST_F(InstallationFiles, NothingAboveTheInstallationIsRead)
     EXPECT_EQ(RunAndReport("Lystrel.exe /p=Linked game.amos", Out, Err), 1);
     EXPECT_EQ(Err.str(), "lystrel: cannot use the AMOS installation \"Linked\": Linked/AMOSPro_Interpreter_Config: it leads outside the installation\n");
     EXPECT_EQ(ReadBytes(Dir / "game.txt"), "the listing before");
+}
+
+// Listings without one of the names asked for would replace good ones: an
+// installation none of whose libraries can be used ends the run, as a
+// missing one does, and the listing before is kept.
+TEST_F(InstallationFiles, AnInstallationWithNoUsableLibraryIsAnError)
+{
+    WriteBytes(System / "Junk.Lib", "not a library at all");
+    const std::vector<std::vector<std::string>> Cases = {{"Missing.Lib"}, {"Junk.Lib"}, {"Missing.Lib", "Junk.Lib", "\x1B[2J.Lib"}};
+    for (const std::vector<std::string>& Libraries : Cases) {
+        WriteConfig(System, Libraries);
+        WriteBytes(Dir / "game.txt", "the listing before");
+        std::ostringstream Out, Err;
+        EXPECT_EQ(RunAndReport("Lystrel.exe /p=AMOS game.amos", Out, Err), 1) << Libraries.back();
+        EXPECT_EQ(Err.str(), "lystrel: cannot use the AMOS installation \"AMOS\": none of the libraries "
+                             "AMOS/APSystem/AMOSPro_Interpreter_Config names can be used\n")
+            << Libraries.back();
+        EXPECT_EQ(Out.str().find('\x1B'), std::string::npos) << "a control byte of the config is shown escaped: " << Out.str();
+        EXPECT_EQ(ReadBytes(Dir / "game.txt"), "the listing before") << Libraries.back();
+    }
 }
 
 TEST_F(InstallationFiles, ALibraryLargerThanAnyRealOneIsNotRead)

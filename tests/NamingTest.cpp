@@ -292,7 +292,7 @@ TEST_F(Installation, ALibraryNameThatCannotBeUsedIsSaid)
                InterpreterConfig("APSystem/", {"Core.Lib", std::string("Mine.Lib\0x", 10), "Long.Lib"}).substr(0, 130));
     EXPECT_EQ(Run("/p=AMOS game.amos"),
               "Error: AMOS/APSystem/AMOSPro_Interpreter_Config ends inside its list of libraries, the slots it lacks stay empty\n"
-              "Error: Library Mine.Lib\\0x holds a zero byte in its name, its tokens stay unknown\n"
+              "Error: Library Mine.Lib\\x00x holds a zero byte in its name, its tokens stay unknown\n"
               "Error: Library AMOS/APSystem/Long.Lib names its token $000A by more than 255 characters, it stays unknown\n");
     // Long.Lib's (slot 2) first token is at offset 0, and its long one stays a marker.
     WriteBytes(Dir / "game.amos", File(Line(Extension(2, 0x0000)) + Line(Extension(2, 0x000A))));

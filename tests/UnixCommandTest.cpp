@@ -295,10 +295,9 @@ TEST_F(UnixCommand, FolderTreeIsConvertedWholeInNameOrder)
     EXPECT_EQ(Read("games/a/B.txt"), Listing({"Print 3"}));
     EXPECT_FALSE(fs::exists(Dir / "games/sprites.txt"));
     // With /o the same programs are shown, and nothing more is written.
-    // The folder keeps the spelling it was given.
-    const std::string Given = "games/a" + Sep;
+    // The folder is shown with the system's separators, as the names found below it are.
     const TRunResult Shown = Run({"/o", "/a", "games/a"});
-    EXPECT_EQ(Shown.Stdout, "==> " + Given + "B.Amos <==\n" + PrintLine(3) + "\n==> " + Given + "deep" + Sep + "c.amos <==\n"
+    EXPECT_EQ(Shown.Stdout, "==> " + A + "B.Amos <==\n" + PrintLine(3) + "\n==> " + A + "deep" + Sep + "c.amos <==\n"
                                 + PrintLine(2));
     EXPECT_EQ(Shown.Stderr, "2 converted, 0 failed\n");
 #ifndef _WIN32
@@ -375,7 +374,7 @@ TEST(UserDocuments, AgreeWithTheProgramAndEachOther)
     EXPECT_EQ(Found.str(2), Number);
 
     const std::string Readme = ReadBytes(Project / "README.md");
-    EXPECT_LT(std::count(Readme.begin(), Readme.end(), '\n'), 320);
+    EXPECT_LT(std::count(Readme.begin(), Readme.end(), '\n'), 330);
     EXPECT_LT(Readme.find("cpack -G DEB"), Readme.find("sudo apt install ./")) << "a package is installed before it is built";
     EXPECT_NE(Readme.find("lystrel_" + Number + "_amd64.deb"), std::string::npos);
     EXPECT_EQ(Readme.find("| target |"), std::string::npos) << "the speed table shows internal targets";

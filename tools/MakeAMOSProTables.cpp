@@ -47,7 +47,7 @@ std::string TablesSource(const std::vector<TLibraryNames>& Libraries, const std:
     for (const TLibraryNames& Library : Libraries) {
         Out << "\n// " << Library.File << "\nconstexpr TProToken Library" << Library.Number << "[] = {\n";
         for (const TLibraryToken& Token : Library.Tokens)
-            Out << "    {0x" << Hex(Token.Offset, 4) << ", " << Quoted(Token.Text) << "},\n";
+            Out << "    {0x" << Hex(Token.Offset, 4) << ", " << Quoted(Token.Text) << ", " << Quoted(Token.Parameters) << "},\n";
         Out << "};\n";
     }
     Out << "\n} // namespace\n\nconst TProLibrary AMOSProLibraries[] = {\n";

@@ -118,11 +118,27 @@ void ChunkyRow(const TPlanarImage& Image, uint32_t Row, char* Out)
     }
 }
 
-void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPngWriter::TPut Put)
+TPixelAspect ModeAspect(uint32_t Mode)
+{
+    TPixelAspect Aspect;
+    Aspect.Tall = (Mode & HiresMode) && !(Mode & LaceMode) ? 2 : 1;
+    Aspect.Wide = (Mode & LaceMode) && !(Mode & HiresMode) ? 2 : 1;
+    return Aspect;
+}
+
+std::string AspectText(TPixelAspect Aspect)
+{
+    if (Aspect.Square())
+        return "";
+    return ", pixels " + std::to_string(Aspect.Wide) + ":" + std::to_string(Aspect.Tall) + " (width:height)";
+}
+
+void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect,
+                   TPngWriter::TPut Put)
 {
     const uint32_t Width = Image.BytesPerRow * 8;
     const bool Rgb = ScreenColours(Ham, Image.Depth) == TScreenColours::HoldAndModify;
-    TPngWriter Png(Width, Image.Height, Rgb ? "" : PngPalette(Palette, Image.Depth), Colour0Clear && !Rgb, std::move(Put));
+    TPngWriter Png(Width, Image.Height, Rgb ? "" : PngPalette(Palette, Image.Depth), Colour0Clear && !Rgb, Aspect, std::move(Put));
     std::string Numbers(Width, '\0'), Colours(Rgb ? 3 * std::size_t(Width) : 0, '\0');
     for (uint32_t Row = 0; Row < Image.Height; ++Row) {
         ChunkyRow(Image, Row, &Numbers[0]);

@@ -15,6 +15,13 @@ using TPaletteWords = std::vector<uint16_t>;
 // A screen's mode word: its hold-and-modify and high-resolution bits.
 constexpr uint32_t HamMode = 0x0800;
 constexpr uint32_t HiresMode = 0x8000;
+constexpr uint32_t LaceMode = 0x0004;
+
+// The shape of a pixel on a screen of Mode: half as wide in high
+// resolution, half as tall interlaced.
+TPixelAspect ModeAspect(uint32_t Mode);
+// ", pixels 1:2 (width:height)" for the index; nothing for square pixels.
+std::string AspectText(TPixelAspect Aspect);
 
 // The banks store 32 colours.
 constexpr unsigned StoredColours = 32;
@@ -53,8 +60,10 @@ std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth);
 
 // The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth, to
 // Put row by row: hold-and-modify in RGB where ScreenColours says so;
-// otherwise indexed with PngPalette's colours, keeping the colour numbers.
-void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPngWriter::TPut Put);
+// otherwise indexed with PngPalette's colours, keeping the colour numbers;
+// pixels of Aspect.
+void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect,
+                   TPngWriter::TPut Put);
 
 // The bytes WriteImagePng makes for an image of that shape, counted before
 // any is made: its colour numbers, its RGB when shown so, its filtered rows.

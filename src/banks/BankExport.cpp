@@ -10,9 +10,10 @@
 
 namespace {
 
-// index.txt: a line a bank, each item of it indented below, lines ended as the listing's are.
-const char* const IndexHead = "Banks: number, kind, size in bytes, flags (- for none): the files written\r\n";
-const std::string IndexName = "index.txt";
+// index.txt: a line a bank, in the order of their numbers, each item of it
+// indented below, every file named from the banks folder.
+const char* const IndexHead = "Banks: number, kind, size in bytes, flags (the bank's flags word, - for sprites and icons, "
+                              "which have none): the files written";
 
 // What a bank is called in its files' names.
 std::string KindName(const TBank& Bank)
@@ -57,8 +58,8 @@ std::string IndexLine(const TBank& Bank, const TBankOutput& Out)
     return Line;
 }
 
-// Adds the bank's files, then its index lines to the index; gives its own line.
-std::string ExportBank(const TBank& Bank, TBankOutput& Out)
+// Adds the bank's files; gives its index line, and in Lines that line and those below it.
+std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Lines)
 {
     if (Bank.Missing > 0)
         Out.Problem(std::string("cut short, ") + (Bank.MissingExact ? "" : "at least ") + std::to_string(Bank.Missing) + " bytes missing");
@@ -68,10 +69,9 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out)
     if (Out.Budget.Over > 0)
         Out.Problem(std::to_string(Out.Budget.Over) + " items past what the bank's size allows to decode, not written");
     const std::string Line = IndexLine(Bank, Out);
-    std::string Lines = Line + "\r\n";
+    Lines = Line + TextLineEnd;
     for (const std::string& Detail : Out.Details)
-        Lines += Detail + "\r\n";
-    (*Out.Sink)(TBankPiece{IndexName, Lines, false});
+        Lines += Detail + TextLineEnd;
     return Line;
 }
 
@@ -85,7 +85,13 @@ std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, cons
         Tell(Message);
     if (Banks.empty())
         return Lines;
-    Sink(TBankPiece{IndexName, IndexHead, false});
+    // Each bank's number, its own line and all its lines: the index lists
+    // the banks in the order of their numbers, once all are exported.
+    struct TIndexed {
+        unsigned Number;
+        std::string Line, Lines;
+    };
+    std::vector<TIndexed> Indexed;
     TPrefixes Prefixes;
     for (const TBank& Bank : Banks) {
         TBankOutput Out;
@@ -94,10 +100,28 @@ std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, cons
         Out.Sink = &Sink;
         Out.Tell = &Tell;
         Out.Budget.Left = BudgetBase + BudgetPerByte * Bank.Bytes.size();
-        Lines.push_back(ExportBank(Bank, Out));
+        TIndexed Entry{Bank.Number, {}, {}};
+        Entry.Line = ExportBank(Bank, Out, Entry.Lines);
+        Indexed.push_back(std::move(Entry));
+    }
+    std::stable_sort(Indexed.begin(), Indexed.end(), [](const TIndexed& A, const TIndexed& B) { return A.Number < B.Number; });
+    Sink(TBankPiece{IndexName, std::string(IndexHead) + TextLineEnd, false});
+    for (TIndexed& Entry : Indexed) {
+        Lines.push_back(std::move(Entry.Line));
+        Sink(TBankPiece{IndexName, Entry.Lines, false});
+        std::string().swap(Entry.Lines);
     }
     Sink(TBankPiece{IndexName, "", true});
     return Lines;
+}
+
+void AddNotWritten(std::string& Index, const std::vector<std::string>& Names)
+{
+    if (Names.empty())
+        return;
+    Index += std::string("Not written by this export, left as they were:") + TextLineEnd;
+    for (const std::string& Name : Names)
+        Index += "  " + Name + TextLineEnd;
 }
 
 TBankExport CollectBanks(std::string_view FileBytes, bool Utf8)

@@ -16,9 +16,7 @@ struct TBankFile {
 };
 
 // A piece of a file as it is made. A file's pieces come in order, the one
-// with Last set ending it. Each bank's files come one after another, each
-// in a row; "index.txt" grows bank by bank, so its pieces come between them
-// and it ends last.
+// with Last set ending it, and one file's pieces may come between another's.
 struct TBankPiece {
     const std::string& Name;
     std::string_view Bytes;
@@ -26,7 +24,7 @@ struct TBankPiece {
 };
 
 // Takes each file piece by piece as it is made, so that neither the
-// folder's files, nor a large image, nor the index need be held whole.
+// folder's files nor a large image need be held whole.
 using TBankSink = std::function<void(const TBankPiece&)>;
 
 // Takes each message as it comes: banks cut short, sizes past the data,
@@ -36,12 +34,19 @@ using TBankTell = std::function<void(const std::string& Message)>;
 // The banks of FileBytes: a whole program (header, source, "AmBs" and its
 // banks), a loose bank (starting "AmSp", "AmIc" or "AmBk") or several
 // ("AmBs", a count, the banks). Each file goes to Sink, the banks' in
-// file order and "index.txt" ending last; none when there are no banks; what
+// file order and "index.txt" last; none when there are no banks; what
 // went wrong goes to Tell. Texts are in UTF-8 when Utf8 is set, else as the
 // file holds them. Never throws on what the file holds: a size past its end
 // is a message, and nothing is read outside it. Gives the banks' own lines
 // of the index, one a bank, for the verbose report.
 std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink, const TBankTell& Tell);
+
+// The index's name in the banks folder.
+inline const std::string IndexName = "index.txt";
+
+// Adds to Index the files of its folder that the export did not write, under
+// a heading of their own; nothing when there are none.
+void AddNotWritten(std::string& Index, const std::vector<std::string>& Names);
 
 struct TBankExport {
     std::vector<std::string> Messages;

@@ -29,7 +29,7 @@ std::string Counted(uint64_t Count, const std::string& Noun)
 
 std::string ImageSize(uint32_t Width, uint32_t Height, uint32_t Depth)
 {
-    return std::to_string(Width) + "x" + std::to_string(Height) + ", " + std::to_string(Depth) + " planes";
+    return std::to_string(Width) + "x" + std::to_string(Height) + ", " + Counted(Depth, "plane");
 }
 
 unsigned NumberDigits(uint64_t Count, unsigned Least)
@@ -44,4 +44,24 @@ std::string FileText(std::string_view Bytes, bool Utf8)
     std::ostringstream Text;
     ShowUtf8(Text, Bytes);
     return Text.str();
+}
+
+std::string LineFileText(std::string_view Bytes, bool Utf8)
+{
+    return FileText(ControlsEscaped(Bytes), Utf8);
+}
+
+std::string WithTextLineEnds(std::string_view Text)
+{
+    std::string Lines;
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+        if (Text[At] != '\r' && Text[At] != '\n') {
+            Lines += Text[At];
+            continue;
+        }
+        if (Text[At] == '\r' && At + 1 < Text.size() && Text[At + 1] == '\n')
+            ++At;
+        Lines += TextLineEnd;
+    }
+    return Lines;
 }

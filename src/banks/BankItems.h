@@ -55,3 +55,10 @@ std::string ImageSize(uint32_t Width, uint32_t Height, uint32_t Depth);
 unsigned NumberDigits(uint64_t Count, unsigned Least);
 // Text from the file, in UTF-8 when Utf8 (each byte from 0x80 the ISO-8859-1 character).
 std::string FileText(std::string_view Bytes, bool Utf8);
+// Text from the file for a line of the index or a message: FileText with
+// each control byte shown as \xNN, so that none can end or change the line.
+std::string LineFileText(std::string_view Bytes, bool Utf8);
+// How every text file of a banks folder ends its lines: as the listing does.
+constexpr const char* TextLineEnd = "\r\n";
+// Text with each line end it holds (CR LF, CR or LF) made TextLineEnd.
+std::string WithTextLineEnds(std::string_view Text);

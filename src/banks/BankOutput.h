@@ -10,11 +10,18 @@ struct TBankOptions {
     bool Utf8 = false;
     // A line a bank on the messages.
     bool Verbose = false;
+    // No file written: the index shown on the messages instead.
+    bool ScreenOnly = false;
 };
 
-// The folder of InputName's banks: its extension replaced by ".banks"
-// (appended when it has none): "game.amos" -> "game.banks".
-std::string BanksFolderName(const std::string& InputName);
+// How every banks folder's name ends.
+inline const std::string BanksFolderEnd = ".banks";
+
+// The folder of InputName's banks: a program's extension replaced by
+// ".banks" (appended when it has none), "game.amos" -> "game.banks"; a bank
+// file's whole name followed by it, "game.abk" -> "game.abk.banks", so that
+// no two inputs share one.
+std::string BanksFolderName(const std::string& InputName, bool BankFile);
 
 // True when InputName starts as a loose bank file does ("AmBs", "AmSp",
 // "AmIc" or "AmBk"): it has banks and no listing.
@@ -22,7 +29,9 @@ bool IsBankFile(const std::string& InputName);
 
 // Writes the banks in Bytes, the whole of InputName (a program or a bank
 // file, read already), into its banks folder, each file whole or not at all
-// and as soon as it is made; an input without banks writes nothing. What
-// went wrong with the banks goes to Messages; a file that cannot be written
-// ends the run (TRunError).
+// and as soon as it is made; an input without banks writes nothing. Files
+// in the folder this export did not write are left as they are, listed at
+// the end of the index and counted in a message. What went wrong with the
+// banks goes to Messages; a file that cannot be written ends the run
+// (TRunError).
 void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBankOptions& Options, std::ostream& Messages);

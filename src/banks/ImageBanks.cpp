@@ -68,7 +68,8 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
             Pixels += uint64_t(Image.Width) * 16 * Image.Height;
             Depth = std::max(Depth, Image.Depth);
         }
-    if (Shown.empty())
+    // One image needs no second copy.
+    if (Shown.size() < 2)
         return;
     const TSheet Sheet = LayOut(Shown);
     // Rows under one tall image can leave most of a sheet empty: a sheet
@@ -80,7 +81,7 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
     if (!Out.Budget.Spend(uint64_t(Sheet.Width) * Sheet.Height + PngRowBytes(Sheet.Width, Sheet.Height, false)))
         return;
     const std::string Name = Out.Prefix + "/sheet.png";
-    TPngWriter Png(Sheet.Width, Sheet.Height, PngPalette(Palette, Depth), Sprites, Out.Pieces(Name));
+    TPngWriter Png(Sheet.Width, Sheet.Height, PngPalette(Palette, Depth), Sprites, {}, Out.Pieces(Name));
     std::string Row(Sheet.Width, '\0');
     uint32_t Y = 0;
     // Each run of images on one row of the sheet, after the gap above it.
@@ -107,7 +108,7 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
 // The image's PNG, or why there is none.
 void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWords& Palette, bool Sprites, TBankOutput& Out)
 {
-    std::string Detail = "  " + Name + " " + ImageSize(Image.Width * 16, Image.Height, Image.Depth);
+    std::string Detail = "  " + Out.Prefix + "/" + Name + " " + ImageSize(Image.Width * 16, Image.Height, Image.Depth);
     if (Sprites)
         Detail += ", hot spot " + std::to_string(Image.HotX) + "," + std::to_string(Image.HotY);
     if (!Image.Whole)
@@ -119,7 +120,7 @@ void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWo
     else if (!Out.Budget.Spend(ImagePngBytes(Image.Width * 2, Image.Height, Image.Depth, false)))
         Detail += ": past what the bank's size allows to decode, not written";
     else
-        WriteImagePng(PlanesOf(Image), Palette, false, Sprites, Out.Pieces(Out.Prefix + "/" + Name));
+        WriteImagePng(PlanesOf(Image), Palette, false, Sprites, {}, Out.Pieces(Out.Prefix + "/" + Name));
     Out.Details.push_back(Detail);
 }
 
@@ -181,7 +182,8 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
         Out.Problem("picture streams " + std::to_string(Picture.Missing) + " bytes short, read as zeros");
     const TPlanarImage Image = Picture.Image();
     std::string Detail = "  " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + ", " +
-                         ((Mode & HiresMode) ? "high" : "low") + " resolution";
+                         ((Mode & HiresMode) ? "high" : "low") + " resolution" + ((Mode & LaceMode) ? ", interlaced" : "") +
+                         AspectText(ModeAspect(Mode));
     const TScreenColours Colours = ScreenColours(Ham, Image.Depth);
     if (Colours == TScreenColours::HoldAndModify)
         Detail += ", hold-and-modify (RGB)";
@@ -192,6 +194,6 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
         Out.Problem("picture with no pixels, only the bank written");
         return;
     }
-    WriteImagePng(Image, Palette, Ham, false, Out.Pieces(Out.Prefix + ".png"));
+    WriteImagePng(Image, Palette, Ham, false, ModeAspect(Mode), Out.Pieces(Out.Prefix + ".png"));
     Out.Written.push_back(Out.Prefix + ".png");
 }

@@ -20,13 +20,14 @@ std::string_view Section(std::string_view Data, uint32_t Sections, uint32_t Numb
     // The table: the sections' offsets, then their sizes.
     TFieldCursor OffsetField(Data, 2 + 4 * std::size_t(Number)), SizeField(Data, 2 + 4 * (std::size_t(Sections) + Number));
     const uint32_t Offset = OffsetField.Long(), Size = SizeField.Long();
-    if (OffsetField.TakeError() | SizeField.TakeError()) {
+    const bool NoOffset = OffsetField.TakeError(), NoSize = SizeField.TakeError();
+    if (NoOffset || NoSize) {
         Out.Problem("section " + std::to_string(Number) + ": past the end of the section table, left out");
         return {};
     }
     if (Size == 0)
         return {};
-    const std::string_view Run = Offset > Data.size() ? std::string_view() : Data.substr(Offset, Size);
+    const std::string_view Run = Offset > Data.size() ? std::string_view() : TFieldCursor(Data, Offset).TakeUpTo(Size);
     if (Run.size() < Size)
         Out.Problem("section " + std::to_string(Number) + ": cut short, " + std::to_string(Size - Run.size()) + " bytes missing");
     return Run;
@@ -45,10 +46,11 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
     TFieldCursor In(Images);
     const std::vector<uint32_t> Offsets = ReadOffsets(In, In.Word());
     In.Skip(2); // the number of colours
-    const bool Ham = (In.Word() & HamMode) != 0;
+    const uint32_t Mode = In.Word();
+    const bool Ham = (Mode & HamMode) != 0;
     const TPaletteWords Palette = ReadPalette(In);
-    // A section cut short is told as such (Section): what it lacks of the
-    // count holds no images, of the palette is black.
+    // A section cut short is told as such (Section): without its count it
+    // holds no images, and the colours it lacks are black.
     (void)In.TakeError();
     const unsigned Digits = NumberDigits(Offsets.size(), 3);
     for (std::size_t At = 0; At < Offsets.size(); ++At) {
@@ -61,9 +63,9 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
             continue;
         }
         const TPlanarImage Image = Picture.Image();
-        Out.Details.push_back("  images/" + Name.substr(Name.rfind('/') + 1) + " " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth));
+        Out.Details.push_back("  " + Name + " " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + AspectText(ModeAspect(Mode)));
         if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
-            WriteImagePng(Image, Palette, Ham, false, Out.Pieces(Name));
+            WriteImagePng(Image, Palette, Ham, false, ModeAspect(Mode), Out.Pieces(Name));
     }
     Out.Written.push_back(Counted(Offsets.size(), "image") + " in " + Out.Prefix + "/images/");
 }
@@ -76,12 +78,12 @@ void ExportMessages(std::string_view Messages, TBankOutput& Out)
     unsigned Count = 0;
     for (uint32_t Length = In.Word(); Length != MessagesEnd && !In.Failed(); Length = In.Word(), ++Count) {
         Text += FileText(In.TakeUpTo(Length), Out.Utf8);
-        Text += "\r\n";
+        Text += TextLineEnd;
     }
     // Messages without their end mark end with the section.
     (void)In.TakeError();
     Out.Add(Out.Prefix + "/messages.txt", Text);
-    Out.Written.push_back(std::to_string(Count) + " messages in " + Out.Prefix + "/messages.txt");
+    Out.Written.push_back(Counted(Count, "message") + " in " + Out.Prefix + "/messages.txt");
 }
 
 // The name some banks keep before a program: 16 characters and "JBB.".
@@ -90,7 +92,7 @@ std::string ProgramName(std::string_view Programs, uint32_t Offset, bool Utf8)
     constexpr std::size_t NameSize = 16, BlockSize = 20;
     if (Offset < BlockSize || Offset > Programs.size() || Programs.substr(Offset - 4, 4) != "JBB.")
         return "";
-    return " (" + FileText(Trimmed(Programs.substr(Offset - BlockSize, NameSize)), Utf8) + ")";
+    return " (" + LineFileText(Trimmed(Programs.substr(Offset - BlockSize, NameSize)), Utf8) + ")";
 }
 
 void ExportPrograms(std::string_view Programs, TBankOutput& Out)
@@ -109,11 +111,11 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
         const std::string_view Source = Rest.substr(0, Zero ? static_cast<const char*>(Zero) - Rest.data() : Rest.size());
         if (!Out.Budget.Spend(Source.size()))
             continue;
-        Out.Add(Name, FileText(Source, Out.Utf8));
-        Out.Details.push_back("  programs/" + std::to_string(At + 1) + ".txt " + std::to_string(Source.size()) + " bytes" +
+        Out.Add(Name, WithTextLineEnds(FileText(Source, Out.Utf8)));
+        Out.Details.push_back("  " + Name + " " + std::to_string(Source.size()) + " bytes" +
                               ProgramName(Programs, Offsets[At], Out.Utf8));
     }
-    Out.Written.push_back(std::to_string(Offsets.size()) + " programs in " + Out.Prefix + "/programs/");
+    Out.Written.push_back(Counted(Offsets.size(), "program") + " in " + Out.Prefix + "/programs/");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "WavWriter.h"
 
+#include <optional>
+
 namespace {
 
 // The sound at Offset of Data, Length bytes claimed; what the bank lacks of
@@ -15,13 +17,34 @@ std::string_view TakeSound(std::string_view Data, uint64_t Offset, uint64_t Leng
 }
 
 // Name as a WAV of the sound, and its index line.
-void AddSound(const std::string& Name, uint32_t Rate, std::string_view Sound, const std::string& Note, TBankOutput& Out)
+void AddSound(const std::string& Name, uint32_t Rate, std::string_view Sound, const std::string& Note, TBankOutput& Out,
+              std::optional<TSoundLoop> Loop = std::nullopt)
 {
     if (!Out.Budget.Spend(Sound.size()))
         return;
-    Out.Add(Name, EncodeWav(Rate, Sound));
-    Out.Details.push_back("  " + Name.substr(Out.Prefix.size() + 1) + " " + std::to_string(Rate) + " Hz" + Note + ", " +
-                          std::to_string(Sound.size()) + " bytes");
+    Out.Add(Name, EncodeWav(Rate, Sound, Loop));
+    std::string Detail = "  " + Name + " " + std::to_string(Rate) + " Hz" + Note + ", " + std::to_string(Sound.size()) + " bytes";
+    if (Loop)
+        Detail += ", looped from byte " + std::to_string(Loop->Start) + " to " + std::to_string(Loop->End);
+    Out.Details.push_back(Detail);
+}
+
+const std::string Nominal = " (nominal)";
+
+// An instrument's loop, LoopAt and SampleAt counted alike, Looped words
+// long: a loop of 2 words or fewer is none. One that does not lie inside the
+// sound is told and left out.
+std::optional<TSoundLoop> InstrumentLoop(uint64_t SampleAt, uint64_t LoopAt, uint32_t Looped, std::size_t SoundSize,
+                                         const std::string& Name, TBankOutput& Out)
+{
+    if (Looped <= 2)
+        return std::nullopt;
+    const uint64_t End = LoopAt + uint64_t(Looped) * 2;
+    if (LoopAt < SampleAt || End > SampleAt + SoundSize) {
+        Out.Problem(Name, "loop outside the sound, written without it");
+        return std::nullopt;
+    }
+    return TSoundLoop{static_cast<uint32_t>(LoopAt - SampleAt), static_cast<uint32_t>(End - SampleAt)};
 }
 
 } // namespace
@@ -47,7 +70,10 @@ void ExportSamples(const TBank& Bank, TBankOutput& Out)
             Out.Problem(Name, "no sample header, not written");
             continue;
         }
-        AddSound(Name, Rate, TakeSound(Data, Sample.Offset(), Length, Name, Out), "", Out);
+        const std::string_view Sound = TakeSound(Data, Sample.Offset(), Length, Name, Out);
+        if (Rate == 0)
+            Out.Problem(Name, "stored at 0 Hz, written at a nominal " + std::to_string(NominalRate) + " Hz");
+        AddSound(Name, Rate == 0 ? NominalRate : Rate, Sound, Rate == 0 ? " (nominal, stored as 0 Hz)" : "", Out);
     }
     Out.Written.push_back(Counted(Offsets.size(), "sample") + " in " + Out.Prefix + "/");
 }
@@ -71,13 +97,21 @@ void ExportMusic(const TBank& Bank, TBankOutput& Out)
     for (uint32_t At = 0; At < Count && Table.Left() >= EntrySize; ++At, ++Written) {
         TFieldCursor Entry(Table.Take(EntrySize));
         const uint64_t SampleAt = uint64_t(TableAt) + Entry.Long();
-        Entry.Skip(4 + 2 + 2 + 2); // loop offset, lengths played first and looped, volume
-        const uint64_t Length = uint64_t(Entry.Word()) * 2;
+        const uint64_t LoopAt = uint64_t(TableAt) + Entry.Long();
+        const uint32_t PlayedFirst = Entry.Word();
+        const uint32_t Looped = Entry.Word();
+        Entry.Skip(2); // volume
+        // The sound's own length, where the entry gives one; else what is played before any loop.
+        const uint32_t Words = Entry.Word();
+        const uint64_t Length = uint64_t(Words != 0 ? Words : PlayedFirst) * 2;
         const std::string Name = Out.Prefix + "/instruments/" + NumberedName(At + 1, Digits, Entry.Take(16)) + ".wav";
-        AddSound(Name, MusicRate, TakeSound(Data, SampleAt, Length, Name, Out), " (nominal)", Out);
+        if (Length == 0)
+            Out.Problem(Name, "no length, written empty");
+        const std::string_view Sound = TakeSound(Data, SampleAt, Length, Name, Out);
+        AddSound(Name, NominalRate, Sound, Nominal, Out, InstrumentLoop(SampleAt, LoopAt, Looped, Sound.size(), Name, Out));
     }
     if (Written < Count)
         Out.Problem("instrument table of " + std::to_string(Count) + " entries holds " + std::to_string(Written));
     Out.Written.push_back(Counted(Written, "instrument") + " in " + Out.Prefix + "/instruments/ at a nominal " +
-                          std::to_string(MusicRate) + " Hz");
+                          std::to_string(NominalRate) + " Hz");
 }

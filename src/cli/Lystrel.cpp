@@ -5,15 +5,19 @@
 #include "BankOutput.h"
 #include "CLParser.h"
 #include "FileUtils.h"
+#include "KeywordIndex.h"
+#include "LineReader.h"
 #include "ListingSinks.h"
 #include "NamingSources.h"
 #include "Platform.h"
+#include "ProgramOutput.h"
 #include "RunError.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +45,7 @@ const char* const OwnSwitchLines[] = {
     " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
     " /x ......... Also write the program's banks into a folder beside its listing",
     " /a ......... Convert every .AMOS program in the named folders and all folders below",
+    " /m ......... Make each listing named into its program again (NAME.txt -> NAME.AMOS)",
     " /g ......... git's textconv filter: /o /u /p, and a note for a file that is no program",
     " -- ......... Every word after it is an input name",
     " - .......... With /o, read the program from standard input",
@@ -48,7 +53,7 @@ const char* const OwnSwitchLines[] = {
 
 const char* const HelpLines[] = {
     "",
-    "With /o, /p, /u, /x, /a, /g or --, every name given is converted in turn, each",
+    "With /o, /p, /u, /x, /a, /g, /m or --, every name given is converted in turn, each",
     "mask (* and ?) expanded without regard to case, and every input that cannot",
     "be converted is named on standard error.",
     "",
@@ -162,6 +167,8 @@ std::vector<std::string> TreePatterns(bool WithBanks)
 struct TInput {
     std::string Name;
     std::string Problem;
+    // Found by the walk of a folder tree: the system's own name, used as it is.
+    bool Found = false;
 };
 
 // How the run treats its inputs, set from the switches once.
@@ -180,6 +187,8 @@ struct TRun {
     bool OwnRules = false;
     bool Tree = false;
     bool Banks = false;
+    // With /m, the keywords the listings are read back by.
+    const TKeywordIndex* Making = nullptr;
     // git's form (/g): what is no program gets a note in its listing's place.
     bool GitNotes = false;
     bool Several = false;
@@ -194,8 +203,12 @@ void AddInputs(const TRun& Run, const std::string& Name, std::vector<TInput>& In
 {
     bool IsFolder = false;
     if (Run.Tree && InputProblem(Name, IsFolder) == 0 && IsFolder) {
-        for (std::string& Found : FindFilesInTree(Name, TreePatterns(Run.Banks)))
-            Inputs.push_back(TInput{std::move(Found), std::string()});
+        // The banks folders hold what earlier runs wrote, not inputs.
+        TTreeFiles Tree = FindFilesInTree(Name, TreePatterns(Run.Banks), {"*" + BanksFolderEnd});
+        for (const auto& [Folder, Error] : Tree.Unread)
+            Inputs.push_back(TInput{std::string(), Folder + ": " + SystemReason(Error)});
+        for (std::string& Found : Tree.Names)
+            Inputs.push_back(TInput{std::move(Found), std::string(), true});
         return;
     }
     if (!HasWildcard(Name)) {
@@ -249,7 +262,7 @@ void ShowHead(TRun& Run, const std::string& InputName)
 
 TBankOptions BankOptions(const TRun& Run)
 {
-    return TBankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose};
+    return TBankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose, Run.ScreenOnly};
 }
 
 const char* const WouldOverwrite = "its listing would overwrite it";
@@ -304,6 +317,26 @@ std::string ConvertOwnInput(TRun& Run, const std::string& Input)
     return std::string();
 }
 
+// Makes the program of one listing (/m), beside it or onto Listing (/o);
+// false when it could not be, and why is told on Problems.
+bool MakeOwnProgram(TRun& Run, const std::string& Input)
+{
+    TFileBytes Bytes;
+    std::string Problem = ReadOwnInput(Run, Input, Bytes);
+    if (Problem.empty()) {
+        try {
+            const std::string Program = Input == StandardInputName ? std::string() : ProgramName(Input);
+            Problem = MakeProgramFile(*Run.Making, Input, Bytes.Bytes, Run.Utf8, Program, Run.ListingOnly, Run.Listing);
+        } catch (const TListingError& Error) {
+            Run.Problems << "lystrel: " << Input << ':' << Error.Line << ':' << Error.Column << ": " << Error.what() << '\n';
+            return false;
+        }
+    }
+    if (!Problem.empty())
+        Run.Problems << "lystrel: " << Input << ": " << Problem << '\n';
+    return Problem.empty();
+}
+
 // Converts one input as the switches say; false when it failed. Under
 // Lystrel's own rules why it failed is told on Problems, else ReadFile has
 // told it.
@@ -318,6 +351,8 @@ bool ConvertInput(TRun& Run, const std::string& Input)
     // Under /o the head of each listing names its input already.
     if (Run.Several && !Run.ListingOnly)
         Run.Messages << "Processing: " << Input << '\n';
+    if (Run.Making != nullptr)
+        return MakeOwnProgram(Run, Input);
     if (Run.OwnRules) {
         const std::string Problem = ConvertOwnInput(Run, Input);
         if (!Problem.empty())
@@ -330,6 +365,24 @@ bool ConvertInput(TRun& Run, const std::string& Input)
         return true;
     Run.Messages << "Error: listing would overwrite the input file, skipped.\n";
     return false;
+}
+
+// ConvertInput. Under Lystrel's own rules a run over many inputs (several,
+// or a folder tree) tells and counts an input's error and goes on to the
+// next; any other run ends at it.
+bool ConvertCaught(TRun& Run, const TInput& Input)
+{
+    std::optional<TNamesAsFound> AsFound;
+    if (Input.Found)
+        AsFound.emplace();
+    if (!Run.OwnRules || !(Run.Tree || Run.Several))
+        return ConvertInput(Run, Input.Name);
+    try {
+        return ConvertInput(Run, Input.Name);
+    } catch (const TRunError& Error) {
+        Run.Problems << "lystrel: " << Error.what() << '\n';
+        return false;
+    }
 }
 
 // The options of every listing, as the switches set them.
@@ -392,7 +445,7 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
 int ConvertInputs(TRun& Run, const std::vector<TInput>& Inputs)
 {
     for (const TInput& Input : Inputs) {
-        const bool Done = Input.Problem.empty() && ConvertInput(Run, Input.Name);
+        const bool Done = Input.Problem.empty() && ConvertCaught(Run, Input);
         if (!Input.Problem.empty() && Run.OwnRules)
             Run.Problems << "lystrel: " << Input.Problem << '\n';
         ++(Done ? Run.Converted : Run.Failed);
@@ -497,6 +550,9 @@ int RunRefusing(const std::string& CommandLine, std::ostream& Out, std::ostream&
 
     TRun Run{Handler, Out, Messages, Err};
     SetUpRun(Run, Arguments, Own.has_value());
+    std::optional<TKeywordIndex> Keywords;
+    if (SwitchPresent(Arguments, 'm'))
+        Run.Making = &Keywords.emplace(Handler, BuiltInProNames());
     if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";
         return 1;

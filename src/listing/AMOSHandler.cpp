@@ -17,9 +17,6 @@
 namespace {
 
 constexpr int32_t CoreCodeCount = 0x10000;
-// What the naming switch lists for what it cannot read.
-constexpr std::string_view UnreadableLine = "<Unreadable Line>";
-constexpr std::string_view UnreadableBody = "<Unreadable Procedure Body>";
 
 // A token table's name as listed: table names carry no spacing of their
 // own, so a blank keeps words apart.
@@ -102,19 +99,16 @@ void TAMOSHandler::BuildCodeTable()
 {
     // Each core code's winning entry, with the text it lists the code by;
     // room for every text up front, so that the pointers into it stay put.
-    std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
+    std::vector<std::pair<const TAMOSToken*, std::string>> Listed = ListedEntries();
+    Listed.erase(std::remove_if(Listed.begin(), Listed.end(), [](const auto& Entry) { return Entry.first->ID < 0 || Entry.first->ID >= CoreCodeCount; }),
+                 Listed.end());
     std::size_t Room = ShortCopy;
     std::size_t LongestText = 0;
-    for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
-        const TAMOSToken& Token = Tokens[Index];
+    for (const TAMOSToken& Token : Tokens)
         LongestText = std::max(LongestText, Token.Text.size());
-        const bool WinsCoreCode = Token.ID >= 0 && Token.ID < CoreCodeCount
-            && CoreIndex[static_cast<std::size_t>(Token.ID)] == static_cast<int32_t>(Index + 1);
-        if (!WinsCoreCode)
-            continue;
-        const std::string& Text = Listed.emplace_back(&Token, ListedText(Token)).second;
-        Room += Text.size();
-        LongestText = std::max(LongestText, Text.size());
+    for (const auto& Entry : Listed) {
+        Room += Entry.second.size();
+        LongestText = std::max(LongestText, Entry.second.size());
     }
     LineRoom = ::LineRoom(LongestText);
     MostBytesPerWord = MostBytesPerWordOf(Tokens);
@@ -141,6 +135,15 @@ void TAMOSHandler::BuildCodeTable()
         Code = TCodeEntry{Code.Text, Code.Size, 0, 0};
         SetRules(Code, Entry.Kind);
     }
+}
+
+std::vector<std::pair<const TAMOSToken*, std::string>> TAMOSHandler::ListedEntries() const
+{
+    std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
+    for (const TAMOSToken& Token : Tokens)
+        if (FindToken(Token.ID) == &Token)
+            Listed.emplace_back(&Token, Token.ID >= 0 && Token.ID < CoreCodeCount ? ListedText(Token) : Token.Text);
+    return Listed;
 }
 
 const TAMOSToken* TAMOSHandler::FindToken(int32_t ID) const
@@ -364,7 +367,7 @@ char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const 
         return Out;
     }
     char Digits[8];
-    Out = Append(Out, "<Unknown Token ", 15);
+    Out = Append(Out, UnknownTokenMarker);
     Out = Append(Out, HexDigits(Digits, static_cast<uint32_t>(Code), 4));
     Out = Append(Out, '>');
     LearnCodeText(Code, std::string_view(Start, static_cast<std::size_t>(Out - Start)), true);

@@ -87,6 +87,9 @@ public:
 
     // The entry that wins for the key, or null.
     const TAMOSToken* FindToken(int32_t ID) const;
+    // Every key's winning entry with the text a listing shows it by, in the
+    // order of registration: what a listing is read back by.
+    std::vector<std::pair<const TAMOSToken*, std::string>> ListedEntries() const;
     std::size_t TokenCount() const { return Tokens.size(); }
     // How many bytes of the source that the file's header states lie past
     // the end of the file read last: 0 when the file holds it whole.

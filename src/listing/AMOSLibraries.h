@@ -13,6 +13,10 @@
 struct TLibraryToken {
     uint16_t Offset = 0;
     std::string Text;
+    // What it takes, as the library stores it: its kind ("I" an
+    // instruction, else the kind of a function's result), then each
+    // parameter's kind, apart by "," or "t" (To).
+    std::string Parameters;
 };
 
 // The tokens of one library. Number is the extension's slot, 0 for the

@@ -11,6 +11,30 @@
 #include <cstdint>
 #include <string_view>
 
+// The codes whose data is a name, a constant, a text or an extension's key.
+constexpr int32_t VariableCode = 0x0006;
+constexpr int32_t LabelCode = 0x000C;
+constexpr int32_t ProcedureCallCode = 0x0012;
+constexpr int32_t LabelReferenceCode = 0x0018;
+constexpr int32_t BinaryCode = 0x001E;
+constexpr int32_t DoubleQuotedCode = 0x0026;
+constexpr int32_t SingleQuotedCode = 0x002E;
+constexpr int32_t HexadecimalCode = 0x0036;
+constexpr int32_t DecimalCode = 0x003E;
+constexpr int32_t FloatCode = 0x0046;
+constexpr int32_t ExtensionCode = 0x004E;
+constexpr int32_t RemCode = 0x064A;
+constexpr int32_t ApostropheCode = 0x0652;
+// A name's flags: a float, a string.
+constexpr unsigned char FloatNameFlag = 0x01;
+constexpr unsigned char StringNameFlag = 0x02;
+// What a line shows for a code no table names, and what the naming switch
+// lists for what it cannot read.
+constexpr std::string_view UnknownTokenMarker = "<Unknown Token ";
+constexpr std::string_view UnknownExtendedMarker = "<Unknown Extended ";
+constexpr std::string_view UnreadableLine = "<Unreadable Line>";
+constexpr std::string_view UnreadableBody = "<Unreadable Procedure Body>";
+
 constexpr int32_t ProcedureCode = 0x0376;
 constexpr int32_t EndProcCode = 0x0390;
 // A procedure header's data behind its code: the distance from behind itself

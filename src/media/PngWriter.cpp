@@ -23,7 +23,8 @@ void PutChunk(std::string& Out, const char* Type, std::string_view Data)
 
 } // namespace
 
-TPngWriter::TPngWriter(uint32_t Width, uint32_t Height, std::string_view Palette, bool Colour0Clear, TPut Put) : Put(std::move(Put))
+TPngWriter::TPngWriter(uint32_t Width, uint32_t Height, std::string_view Palette, bool Colour0Clear, TPixelAspect Aspect, TPut Put)
+    : Put(std::move(Put))
 {
     std::string Png("\x89PNG\r\n\x1a\n", 8);
     std::string Header;
@@ -32,6 +33,14 @@ TPngWriter::TPngWriter(uint32_t Width, uint32_t Height, std::string_view Palette
     const char Rest[5] = {8, char(Palette.empty() ? 2 : 3), 0, 0, 0};
     Header.append(Rest, 5);
     PutChunk(Png, "IHDR", Header);
+    if (!Aspect.Square()) {
+        // Pixels per unit across and down, the unit unknown (0): a wide pixel makes fewer across.
+        std::string Physical;
+        PutLong(Physical, Aspect.Tall);
+        PutLong(Physical, Aspect.Wide);
+        Physical += '\0';
+        PutChunk(Png, "pHYs", Physical);
+    }
     if (!Palette.empty())
         PutChunk(Png, "PLTE", Palette);
     if (!Palette.empty() && Colour0Clear)

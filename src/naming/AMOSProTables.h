@@ -8,6 +8,7 @@
 struct TProToken {
     uint16_t Offset;
     const char* Text;
+    const char* Parameters;
 };
 
 struct TProLibrary {

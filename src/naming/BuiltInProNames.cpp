@@ -12,7 +12,7 @@ std::vector<TLibraryNames> BuiltInProNames()
         Names.Number = Library.Number;
         Names.File = Library.File;
         for (std::size_t Token = 0; Token < Library.Count; ++Token)
-            Names.Tokens.push_back({Library.Tokens[Token].Offset, Library.Tokens[Token].Text});
+            Names.Tokens.push_back({Library.Tokens[Token].Offset, Library.Tokens[Token].Text, Library.Tokens[Token].Parameters});
     }
     return Libraries;
 }

@@ -111,12 +111,13 @@ std::vector<TLibraryToken> ReadLibraryTokens(std::string_view Bytes, std::vector
             return Tokens;
         if (!Name.empty())
             Named = Name;
-        std::string Text = ListedText(Named, Code.substr(static_cast<std::size_t>(Parameters), static_cast<std::size_t>(Pos - Parameters)));
+        const std::string_view Takes = Code.substr(static_cast<std::size_t>(Parameters), static_cast<std::size_t>(Pos - Parameters));
+        std::string Text = ListedText(Named, Takes);
         if (Text.size() > LongestTokenName) {
             if (TooLong != nullptr)
                 TooLong->push_back(static_cast<uint16_t>(Entry - First));
         } else if (!Text.empty())
-            Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text)});
+            Tokens.push_back({static_cast<uint16_t>(Entry - First), std::move(Text), std::string(Takes)});
         Entry = Pos + 1;
         Entry += (Entry - First) & 1;
     }

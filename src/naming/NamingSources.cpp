@@ -1,6 +1,7 @@
 #include "NamingSources.h"
 
 #include "FileUtils.h"
+#include "AmigaText.h"
 #include "LibraryFiles.h"
 #include "NumberText.h"
 #include "Platform.h"
@@ -169,34 +170,33 @@ std::string FindLibrary(const TInstallation& Installation, const std::string& Sy
 void AddLibrary(const TInstallation& Installation, const std::string& System, int32_t Number, const std::string& Name,
                 std::vector<TLibraryNames>& Libraries, std::ostream& Out)
 {
-    if (const std::size_t Zero = Name.find('\0'); Zero != std::string::npos) {
-        Out << "Error: Library " << Name.substr(0, Zero) << "\\0" << Name.substr(Zero + 1)
-            << " holds a zero byte in its name, its tokens stay unknown\n";
+    if (Name.find('\0') != std::string::npos) {
+        Out << "Error: Library " << ControlsEscaped(Name) << " holds a zero byte in its name, its tokens stay unknown\n";
         return;
     }
     const std::string Relative = WithoutVolume(Name);
     if (!StaysInside(Relative)) {
-        Out << "Error: Library " << Name << " lies outside the installation, its tokens stay unknown\n";
+        Out << "Error: Library " << ControlsEscaped(Name) << " lies outside the installation, its tokens stay unknown\n";
         return;
     }
     const std::string File = FindLibrary(Installation, System, Relative);
     if (File.empty()) {
-        Out << "Error: Unable to find library " << Name << ", its tokens stay unknown\n";
+        Out << "Error: Unable to find library " << ControlsEscaped(Name) << ", its tokens stay unknown\n";
         return;
     }
     TFileBytes Bytes;
     std::string Refusal;
     if (!ReadInstallationFile(Installation, File, Bytes, Refusal)) {
-        Out << "Error: Unable to read library " << File << ": " << Refusal << ", its tokens stay unknown\n";
+        Out << "Error: Unable to read library " << ControlsEscaped(File) << ": " << Refusal << ", its tokens stay unknown\n";
         return;
     }
     std::vector<uint16_t> TooLong;
     std::vector<TLibraryToken> Tokens = ReadLibraryTokens(Bytes.Bytes, &TooLong);
     for (const uint16_t Offset : TooLong)
-        Out << "Error: Library " << File << " names its token $" << Hex(Offset, 4) << " by more than " << LongestTokenName
+        Out << "Error: Library " << ControlsEscaped(File) << " names its token $" << Hex(Offset, 4) << " by more than " << LongestTokenName
             << " characters, it stays unknown\n";
     if (Tokens.empty() && TooLong.empty()) {
-        Out << "Error: Unable to find token table from " << File << ", its tokens stay unknown\n";
+        Out << "Error: Unable to find token table from " << ControlsEscaped(File) << ", its tokens stay unknown\n";
         return;
     }
     Libraries.push_back({Number, Name, std::move(Tokens)});
@@ -222,5 +222,10 @@ std::vector<TLibraryNames> InstallationNames(const std::string& Path, std::ostre
     for (std::size_t Number = 0; Number < Listed.Libraries.size(); ++Number)
         if (!Listed.Libraries[Number].empty())
             AddLibrary(Installation, SafeSystem, static_cast<int32_t>(Number), Listed.Libraries[Number], Libraries, Out);
+    // Listings without any of the names they were asked to have would
+    // replace good ones: like a missing installation, that ends the run.
+    if (Libraries.empty())
+        throw TRunError("cannot use the AMOS installation \"" + Path + "\": none of the libraries " + Installation.Config +
+                        " names can be used");
     return Libraries;
 }

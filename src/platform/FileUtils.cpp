@@ -151,27 +151,40 @@ std::vector<std::string> FindFiles(const std::string& Mask, bool IncludeSubdirs)
 
 namespace {
 
-void GatherTree(const std::string& Folder, const std::vector<std::string>& Patterns, std::vector<std::string>& Names)
+// Whether Name matches one of Patterns.
+bool MatchesAny(const std::string& Name, const std::vector<std::string>& Patterns)
 {
-    const std::string Prefix = Folder.empty() || IsDirectorySeparator(Folder.back()) ? Folder : Folder + NativeSeparator;
-    for (const TDirectoryEntry& Entry : SearchDirectory(Prefix)) {
+    return std::any_of(Patterns.begin(), Patterns.end(), [&Name](const std::string& Pattern) { return WildcardMatch(Name, Pattern); });
+}
+
+// The files under Prefix (a folder's name and its separator, or empty for the current one).
+void GatherTree(const std::string& Prefix, const std::vector<std::string>& Patterns, const std::vector<std::string>& SkippedFolders,
+                TTreeFiles& Tree)
+{
+    TSystemError Error = 0;
+    const std::vector<TDirectoryEntry> Entries = SearchDirectory(Prefix, &Error);
+    if (Error != 0)
+        Tree.Unread.emplace_back(Prefix, Error);
+    for (const TDirectoryEntry& Entry : Entries) {
         if (Entry.IsDirectory) {
-            if (!Entry.IsLink)
-                GatherTree(Prefix + Entry.Name, Patterns, Names);
+            if (!Entry.IsLink && !MatchesAny(Entry.Name, SkippedFolders))
+                GatherTree(Prefix + Entry.Name + NativeSeparator, Patterns, SkippedFolders, Tree);
             continue;
         }
-        const auto Matches = [&Entry](const std::string& Pattern) { return WildcardMatch(Entry.Name, Pattern); };
-        if (!Entry.IsSystem && std::any_of(Patterns.begin(), Patterns.end(), Matches))
-            Names.push_back(Prefix + Entry.Name);
+        if (!Entry.IsSystem && MatchesAny(Entry.Name, Patterns))
+            Tree.Names.push_back(Prefix + Entry.Name);
     }
 }
 
 } // namespace
 
-std::vector<std::string> FindFilesInTree(const std::string& Folder, const std::vector<std::string>& Patterns)
+TTreeFiles FindFilesInTree(const std::string& Folder, const std::vector<std::string>& Patterns, const std::vector<std::string>& SkippedFolders)
 {
-    std::vector<std::string> Names;
-    GatherTree(Folder, Patterns, Names);
-    std::sort(Names.begin(), Names.end());
-    return Names;
+    TTreeFiles Tree;
+    // Folder alone is the user's; the names below it are taken as found.
+    const std::string Native = NativePath(Folder);
+    const TNamesAsFound AsFound;
+    GatherTree(Native.empty() || IsDirectorySeparator(Native.back()) ? Native : Native + NativeSeparator, Patterns, SkippedFolders, Tree);
+    std::sort(Tree.Names.begin(), Tree.Names.end());
+    return Tree;
 }

@@ -131,8 +131,16 @@ bool WildcardMatch(std::string_view Name, std::string_view Pattern);
 // immediate subdirectories are searched too, after the mask's own directory.
 std::vector<std::string> FindFiles(const std::string& Mask, bool IncludeSubdirs);
 
+// The files a folder tree holds, and the folders in it that could not be read.
+struct TTreeFiles {
+    std::vector<std::string> Names;
+    std::vector<std::pair<std::string, TSystemError>> Unread;
+};
+
 // Every file under Folder, in every folder below it, whose name matches one
-// of Patterns: each as Folder, the folders between and its name, all in
-// byte order of those names. Links to folders are not followed; system files
-// are left out.
-std::vector<std::string> FindFilesInTree(const std::string& Folder, const std::vector<std::string>& Patterns);
+// of Patterns: each as Folder (in native form), the folders between and its
+// name as the system gives them, all in byte order of those names. Links to
+// folders, and folders whose names match one of SkippedFolders, are not
+// entered; system files are left out.
+TTreeFiles FindFilesInTree(const std::string& Folder, const std::vector<std::string>& Patterns,
+                           const std::vector<std::string>& SkippedFolders);

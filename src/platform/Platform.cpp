@@ -11,9 +11,27 @@
 #include <system_error>
 #include <random>
 
+namespace {
+
+bool NamesAsFound = false;
+
+} // namespace
+
+TNamesAsFound::TNamesAsFound() : Before(NamesAsFound)
+{
+    NamesAsFound = true;
+}
+
+TNamesAsFound::~TNamesAsFound()
+{
+    NamesAsFound = Before;
+}
+
 std::string NativePath(const std::string& Name)
 {
     std::string Result = Name;
+    if (NamesAsFound)
+        return Result;
     std::replace(Result.begin(), Result.end(), ForeignSeparator, NativeSeparator);
     return Result;
 }

@@ -65,8 +65,23 @@ TFileBytes ReadFileBytes(const std::string& Name, int64_t MaxLen);
 extern const char NativeSeparator;
 extern const char ForeignSeparator;
 
-// Name with every ForeignSeparator turned into the NativeSeparator.
+// Name with every ForeignSeparator turned into the NativeSeparator, but
+// while names are taken as found (TNamesAsFound).
 std::string NativePath(const std::string& Name);
+
+// While one lives, NativePath leaves names as they are: the names a folder
+// walk found are the system's own, and a backslash in one is a character of
+// the file's name, which must not lead into other folders.
+class TNamesAsFound {
+public:
+    TNamesAsFound();
+    ~TNamesAsFound();
+    TNamesAsFound(const TNamesAsFound&) = delete;
+    TNamesAsFound& operator=(const TNamesAsFound&) = delete;
+
+private:
+    bool Before;
+};
 
 
 // The system's own text for Error, without a closing full stop or line end.
@@ -136,8 +151,17 @@ struct TWriteTarget {
     long Owner = -1, Group = -1;
 };
 
-// What a direct write to NativeName would meet.
-TWriteTarget FindWriteTarget(const std::string& NativeName);
+// How a file being replaced meets a symbolic link in its place.
+enum class TLinkRule {
+    // Through it, to the file it leads to, as a direct write would.
+    Followed,
+    // The link itself is replaced, and a file with other names gets a new
+    // one of its own: nothing outside the folder is written.
+    Replaced,
+};
+
+// What a direct write to NativeName would meet, links taken as Links says.
+TWriteTarget FindWriteTarget(const std::string& NativeName, TLinkRule Links);
 
 // A temporary file for a new version of Target, in Target's folder, with the
 // existing file's permissions (and owner and group, where the process may set
@@ -185,7 +209,8 @@ TSystemError ReleaseFileSpace(TFileHandle File, std::size_t Size);
 void RemoveFile(const std::string& Name);
 
 // Makes the folder Name (its parent must exist); an existing folder is no
-// error, and 0 is given for it.
+// error, and 0 is given for it. Anything else in its place, a link to a
+// folder too, gives NameTaken.
 TSystemError MakeDirectory(const std::string& Name);
 
 // Memory for a table of Size bytes that is filled once and then read at
@@ -239,8 +264,9 @@ struct TDirectoryEntry {
 };
 
 // Every entry of the directory DirectoryPart (empty: the current one) but "."
-// and "..", in the order the system gives them. Empty when it cannot be read.
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart);
+// and "..", in the order the system gives them. Empty when it cannot be
+// read, and then why, in Error where one is given.
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, TSystemError* Error = nullptr);
 
 // Why Name cannot be read as an input file, links followed: the system's
 // error, or 0 when it opens. IsFolder says that it is a folder (which opens,

@@ -324,7 +324,7 @@ bool NextInLinkChain(const std::string& Link, std::string& Next)
     return true;
 }
 
-TWriteTarget FindWriteTarget(const std::string& NativeName)
+TWriteTarget FindWriteTarget(const std::string& NativeName, TLinkRule Links)
 {
     TWriteTarget Target;
     struct stat Info;
@@ -333,6 +333,9 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
     int Looked = ::lstat(NativeName.c_str(), &Info);
     Target.Path = NativeName;
     if (Looked == 0 && S_ISLNK(Info.st_mode)) {
+        // A new file then takes the link's place.
+        if (Links == TLinkRule::Replaced)
+            return Target;
         Target.Path = FollowLinks(NativeName);
         Looked = ::stat(Target.Path.c_str(), &Info);
     }
@@ -350,7 +353,7 @@ TWriteTarget FindWriteTarget(const std::string& NativeName)
         return Target;
     }
     Target.Exists = true;
-    Target.HasOtherNames = Info.st_nlink > 1;
+    Target.HasOtherNames = Links == TLinkRule::Followed && Info.st_nlink > 1;
     Target.Mode = Info.st_mode & 07777;
     Target.Owner = static_cast<long>(Info.st_uid);
     Target.Group = static_cast<long>(Info.st_gid);
@@ -462,8 +465,10 @@ TSystemError MakeDirectory(const std::string& Name)
     if (::mkdir(NativePath(Name).c_str(), 0777) == 0)
         return 0;
     const TSystemError Error = errno;
+    if (Error != EEXIST)
+        return Error;
     struct stat Info;
-    return Error == EEXIST && ::stat(NativePath(Name).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) ? 0 : Error;
+    return ::lstat(NativePath(Name).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) ? 0 : NameTaken;
 }
 
 // Linux's large pages are asked for with madvise, on memory aligned to them.
@@ -519,15 +524,18 @@ void SetKind(TDirectoryEntry& Entry, const std::string& Path, unsigned char Type
 
 } // namespace
 
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart)
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, TSystemError* Error)
 {
     std::vector<TDirectoryEntry> Entries;
     std::string Directory = DirectoryPart.empty() ? std::string("./") : NativePath(DirectoryPart);
     if (Directory.back() != '/')
         Directory += '/';
     DIR* Handle = ::opendir(Directory.c_str());
-    if (Handle == nullptr)
+    if (Handle == nullptr) {
+        if (Error)
+            *Error = static_cast<TSystemError>(errno);
         return Entries;
+    }
     while (const dirent* Item = ::readdir(Handle)) {
         std::string Name = Item->d_name;
         if (Name == "." || Name == "..")

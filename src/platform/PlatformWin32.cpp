@@ -269,15 +269,23 @@ bool NextInLinkChain(const std::string& Link, std::string& Next)
     return true;
 }
 
-TWriteTarget FindWriteTarget(const std::string& NativeName)
+TWriteTarget FindWriteTarget(const std::string& NativeName, TLinkRule Links)
 {
     TWriteTarget Target;
-    Target.Path = FollowLinks(NativeName);
+    if (Links == TLinkRule::Replaced) {
+        Target.Path = NativeName;
+        // A new file then takes the place of the link (or junction).
+        const DWORD Attributes = ::GetFileAttributesA(NativeName.c_str());
+        if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return Target;
+    } else {
+        Target.Path = FollowLinks(NativeName);
+    }
     BY_HANDLE_FILE_INFORMATION Information;
     if (!FileInformation(Target.Path, Information) || (Information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Target;
     Target.Exists = true;
-    Target.HasOtherNames = Information.nNumberOfLinks > 1;
+    Target.HasOtherNames = Links == TLinkRule::Followed && Information.nNumberOfLinks > 1;
     Target.Mode = Information.dwFileAttributes & KeptAttributes;
     // Opened for writing, not changed: the read-only attribute and the file's
     // access rights refuse it as they would refuse a direct write.
@@ -367,8 +375,13 @@ TSystemError MakeDirectory(const std::string& Name)
     if (::CreateDirectoryA(NativePath(Name).c_str(), nullptr))
         return 0;
     const TSystemError Error = ::GetLastError();
+    if (Error != ERROR_ALREADY_EXISTS)
+        return Error;
+    // A junction or a link to a folder is no folder of its own.
     const DWORD Attributes = ::GetFileAttributesA(NativePath(Name).c_str());
-    return Error == ERROR_ALREADY_EXISTS && Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : Error;
+    const bool Folder = Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                        (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return Folder ? 0 : NameTaken;
 }
 
 // Large pages on Windows need a privilege that users are not given.
@@ -382,13 +395,16 @@ void FreeTablePages(void* Table)
     ::operator delete(Table);
 }
 
-std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart)
+std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, TSystemError* Error)
 {
     std::vector<TDirectoryEntry> Entries;
     WIN32_FIND_DATAA Found;
     HANDLE Search = ::FindFirstFileA(NativePath(DirectoryPart + "*").c_str(), &Found);
-    if (Search == INVALID_HANDLE_VALUE)
+    if (Search == INVALID_HANDLE_VALUE) {
+        if (Error)
+            *Error = ::GetLastError();
         return Entries;
+    }
     do {
         std::string Name = Found.cFileName;
         if (Name == "." || Name == "..")

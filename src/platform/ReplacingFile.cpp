@@ -14,8 +14,8 @@ struct TInterruptsHeld {
 
 } // namespace
 
-TReplacingFile::TReplacingFile(const std::string& Name)
-    : Name(Name), Target(FindWriteTarget(NativePath(Name))), Buffer(new char[BufferSize])
+TReplacingFile::TReplacingFile(const std::string& Name, TLinkRule Links)
+    : Name(Name), Target(FindWriteTarget(NativePath(Name), Links)), Buffer(new char[BufferSize])
 {
     if (Target.Refusal != 0) {
         Fail(Target.Refusal);

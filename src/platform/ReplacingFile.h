@@ -17,10 +17,11 @@
 // the complete bytes into it instead, so that every name shows them. A file a
 // direct write would be refused is refused the same way. A failure is kept
 // until Commit, which throws it as TRunError: the run goes on exactly as far
-// as it would have gone without it.
+// as it would have gone without it. With TLinkRule::Replaced, a link in its
+// place is replaced itself, and a file of further names is given a new one.
 class TReplacingFile {
 public:
-    explicit TReplacingFile(const std::string& Name);
+    explicit TReplacingFile(const std::string& Name, TLinkRule Links = TLinkRule::Followed);
     ~TReplacingFile() { Discard(); }
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;

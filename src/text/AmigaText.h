@@ -3,6 +3,7 @@
 // trimmed of them, and its characters in UTF-8.
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 // Every byte up to 32 counts as a blank.
@@ -21,6 +22,11 @@ inline std::string_view Trimmed(std::string_view Text)
     return Text;
 }
 
+// Text from a file for a line of a message or an index: each control byte
+// (below 32, and 127) as \xNN, so that none can end the line or move the
+// cursor of the terminal that shows it.
+std::string ControlsEscaped(std::string_view Text);
+
 // Hands Write the Bytes in UTF-8, run by run: a byte below 0x80 stays as it
 // is, and each one from 0x80 up becomes the two bytes of the ISO-8859-1
 // character it stands for, as the Amiga shows it.
@@ -38,6 +44,30 @@ void WriteUtf8(std::string_view Bytes, TWrite&& Write)
         Run = At + 1;
     }
     Write(Bytes.data() + Run, Bytes.size() - Run);
+}
+
+// WriteUtf8 undone: Text's UTF-8 back into the bytes it stands for, each
+// two-byte character up to U+00FF into its one byte. False when Text holds
+// anything else, BadAt then where it begins.
+inline bool ReadUtf8(std::string_view Text, std::string& Bytes, std::size_t& BadAt)
+{
+    Bytes.clear();
+    Bytes.reserve(Text.size());
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+        const unsigned char Byte = static_cast<unsigned char>(Text[At]);
+        if (Byte < 0x80) {
+            Bytes += static_cast<char>(Byte);
+            continue;
+        }
+        const unsigned char Next = At + 1 < Text.size() ? static_cast<unsigned char>(Text[At + 1]) : 0;
+        if ((Byte != 0xC2 && Byte != 0xC3) || (Next & 0xC0) != 0x80) {
+            BadAt = At;
+            return false;
+        }
+        Bytes += static_cast<char>((Byte & 0x03) << 6 | (Next & 0x3F));
+        ++At;
+    }
+    return true;
 }
 
 // Text on Screen in UTF-8.

@@ -1,0 +1,114 @@
+#include "ProgramMaker.h"
+
+#include "AmigaText.h"
+#include "LineReader.h"
+#include "LineRecords.h"
+#include "ProgramLayout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+// The header's 12th byte: "V" once tested, "v" when changed since.
+constexpr std::size_t TestedAt = 11;
+// The most common headers of untested programs: of the built-in table's
+// keywords alone, and of any other.
+constexpr std::string_view BasicHeader = "AMOS Basic v1.34";
+constexpr std::string_view ProHeader{"AMOS Pro101v\0\0\0\0", ProgramHeaderSize};
+constexpr std::string_view BankListMagic = "AmBs";
+constexpr std::string_view EmptyRecord{"\x02\x01\0\0", 4};
+
+void PutBigEndian(std::string& Out, uint32_t Value, int Bytes)
+{
+    while (Bytes-- > 0)
+        Out += static_cast<char>(Value >> (8 * Bytes));
+}
+
+} // namespace
+
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8)
+{
+    std::string Bytes;
+    if (std::size_t BadAt = 0; Utf8 && !ReadUtf8(Listing, Bytes, BadAt)) {
+        const std::size_t LineStart = Listing.rfind('\n', BadAt) == std::string_view::npos ? 0 : Listing.rfind('\n', BadAt) + 1;
+        throw TListingError(std::count(Listing.begin(), Listing.begin() + static_cast<std::ptrdiff_t>(BadAt), '\n') + 1, BadAt - LineStart + 1,
+                            "no character of the Amiga's in UTF-8 (U+0000 to U+00FF)");
+    }
+    if (Utf8)
+        Listing = Bytes;
+    TMadeSource Made;
+    // The records take about a third more than their lines.
+    Made.Records.reserve(Listing.size() + Listing.size() / 2 + 16);
+    TLineReader Reader(Keywords);
+    // Where the open procedure's header line begins, and its listing line.
+    std::size_t OpenProcedure = std::string::npos;
+    int64_t OpenLine = 0;
+    int64_t Number = 0;
+    std::size_t LastSize = 0;
+    for (std::size_t At = 0; At < Listing.size() || Number == 0;) {
+        std::size_t End = std::min(Listing.find('\n', At), Listing.size());
+        std::string_view Line = Listing.substr(At, End - At);
+        if (!Line.empty() && Line.back() == '\r' && End < Listing.size())
+            Line.remove_suffix(1);
+        At = End + 1;
+        ++Number;
+        const std::size_t Start = Made.Records.size();
+        const TLineFacts Facts = Reader.Read(Line, Number, Made.Records);
+        LastSize = Made.Records.size() - Start;
+        if (Made.Records.size() > static_cast<std::size_t>(INT32_MAX))
+            throw TListingError(Number, 1, "more lines than a program holds (2 GB of line records)");
+        Made.BuiltInOnly = Made.BuiltInOnly && Facts.BuiltInOnly;
+        if (Facts.ProcedureHeader) {
+            if (OpenProcedure != std::string::npos)
+                throw TListingError(OpenLine, 1, "a Procedure without its End Proc");
+            OpenProcedure = Start;
+            OpenLine = Number;
+        } else if (Facts.EndProc && OpenProcedure != std::string::npos) {
+            // The distance from behind the distance itself to the End Proc line.
+            const std::size_t From = OpenProcedure + 4 + 4;
+            std::string Distance;
+            PutBigEndian(Distance, static_cast<uint32_t>(Start - From), 4);
+            Made.Records.replace(OpenProcedure + 4, 4, Distance);
+            OpenProcedure = std::string::npos;
+        }
+    }
+    if (OpenProcedure != std::string::npos)
+        throw TListingError(OpenLine, 1, "a Procedure without its End Proc");
+    // A listing never shows a program's last line when it is empty: one
+    // more empty line keeps the listing's last.
+    if (LastSize == EmptyRecord.size())
+        Made.Records.append(EmptyRecord);
+    return Made;
+}
+
+std::string NewHeader(bool BuiltInOnly)
+{
+    return std::string(BuiltInOnly ? BasicHeader : ProHeader);
+}
+
+std::string UntestedHeader(std::string_view Header)
+{
+    std::string Untested(Header.substr(0, ProgramHeaderSize));
+    Untested.resize(ProgramHeaderSize, '\0');
+    if (Untested[TestedAt] == 'V')
+        Untested[TestedAt] = 'v';
+    return Untested;
+}
+
+std::string BankList(const std::vector<std::string>& Banks)
+{
+    std::string List(BankListMagic);
+    PutBigEndian(List, static_cast<uint32_t>(Banks.size()), 2);
+    for (const std::string& Bank : Banks)
+        List += Bank;
+    return List;
+}
+
+std::string ProgramHead(std::string_view Header, const TMadeSource& Source)
+{
+    std::string Head(Header);
+    PutBigEndian(Head, static_cast<uint32_t>(Source.Records.size()), 4);
+    return Head;
+}

@@ -1,0 +1,112 @@
+#include "ProgramOutput.h"
+
+#include "AMOSHandler.h"
+#include "BankOutput.h"
+#include "FileUtils.h"
+#include "Platform.h"
+#include "ProgramLayout.h"
+#include "ProgramMaker.h"
+#include "ReplacingFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace {
+
+
+// What a replaced program keeps: its header text and its banks.
+struct TReplaced {
+    bool Exists = false;
+    std::string Header;
+    std::string Banks;
+};
+
+// What the program Name keeps, when there is one; why it cannot be replaced, or nothing.
+std::string ReadReplaced(const std::string& Name, TReplaced& Replaced)
+{
+    if (!FileExists(Name))
+        return std::string();
+    const TFileBytes Program = LoadFileBytes(Name, -1);
+    const std::string_view Bytes = Program.Bytes;
+    if (!TAMOSHandler::IsProgram(Bytes))
+        return Name + " is not an AMOS program: not replaced";
+    Replaced.Exists = true;
+    Replaced.Header = std::string(Bytes.substr(0, ProgramHeaderSize));
+    int32_t Pos = ProgramHeaderSize + 1;
+    const int64_t BanksAt = int64_t{SourceOffset} + static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
+    if (BanksAt < static_cast<int64_t>(Bytes.size()))
+        Replaced.Banks = std::string(Bytes.substr(static_cast<std::size_t>(BanksAt)));
+    return std::string();
+}
+
+// The bank number an "N-kind.abk" file name begins with, or -1.
+int64_t BankNumber(const std::string& Name)
+{
+    const std::string File = Name.substr(DirectoryPartLength(Name));
+    const std::size_t Dash = File.find('-');
+    const bool Named = Dash != std::string::npos && Dash > 0 && Dash < 10
+        && std::all_of(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(Dash), [](char C) { return C >= '0' && C <= '9'; });
+    return Named ? std::stoll(File.substr(0, Dash)) : -1;
+}
+
+// The banks of the folder's "N-kind.abk" files, in number order; none when
+// Folder is no folder.
+bool FolderBanks(const std::string& Folder, std::string& Banks)
+{
+    bool IsFolder = false;
+    if (InputProblem(Folder, IsFolder) != 0 || !IsFolder)
+        return false;
+    std::vector<std::pair<int64_t, std::string>> Files;
+    for (std::string& Name : FindFiles(Folder + "/*.abk", false))
+        if (const int64_t Number = BankNumber(Name); Number >= 0)
+            Files.emplace_back(Number, std::move(Name));
+    std::sort(Files.begin(), Files.end());
+    std::vector<std::string> Bytes;
+    for (const auto& File : Files)
+        Bytes.push_back(LoadFileToString(File.second, -1));
+    Banks = BankList(Bytes);
+    return true;
+}
+
+} // namespace
+
+std::string ProgramName(const std::string& ListingName)
+{
+    const std::string Lower = WithExtension(ListingName, ".amos");
+    std::vector<std::string> Found = FindFiles(Lower, false);
+    const auto Exact = std::find_if(Found.begin(), Found.end(), [&](const std::string& Name) {
+        return Name.compare(0, Name.size() - 5, Lower, 0, Lower.size() - 5) == 0;
+    });
+    if (Exact != Found.end())
+        return *Exact;
+    return WithExtension(ListingName, ".AMOS");
+}
+
+std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, std::string_view Listing, bool Utf8,
+                            const std::string& Program, bool ToOutput, std::ostream& Output)
+{
+    const TMadeSource Source = MakeSource(Keywords, Listing, Utf8);
+    if (!Program.empty() && SameFile(Program, ListingName))
+        return "the program would overwrite its own listing";
+    TReplaced Replaced;
+    if (!Program.empty()) {
+        if (std::string Problem = ReadReplaced(Program, Replaced); !Problem.empty())
+            return Problem;
+    }
+    std::string Banks;
+    if (Program.empty() || !FolderBanks(BanksFolderName(ListingName, false), Banks))
+        Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : BankList({});
+    const std::string Head = ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source);
+    const std::string_view Parts[] = {Head, Source.Records, Banks};
+    if (ToOutput) {
+        for (const std::string_view Part : Parts)
+            Output.write(Part.data(), static_cast<std::streamsize>(Part.size()));
+        return std::string();
+    }
+    TReplacingFile File(Program);
+    for (const std::string_view Part : Parts)
+        File.Write(Part.data(), Part.size());
+    File.Commit();
+    return std::string();
+}

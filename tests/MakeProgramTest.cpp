@@ -1,0 +1,363 @@
+// The way back (/m): listings read into programs again. The reading rules on
+// small listings, in memory; the command, its errors and its files as a user
+// runs them; and every real program's listings made into programs whose
+// listings are the same.
+#include "AMOSHandler.h"
+#include "AmosBytes.h"
+#include "FileUtils.h"
+#include "KeywordIndex.h"
+#include "LineReader.h"
+#include "Lystrel.h"
+#include "NamingSources.h"
+#include "ProcessRunner.h"
+#include "ProgramMaker.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace Amos;
+
+namespace {
+
+// A name as the editor stores it: in small letters, its length padded to even.
+std::string Stored(uint16_t Code, const std::string& Text, int Flags = 0)
+{
+    return Word(Code) + Bytes({0, 0, int(Text.size() + 1) / 2 * 2, Flags}) + PaddedText(Text);
+}
+std::string Variable(const std::string& Text, int Flags = 0) { return Stored(0x0006, Text, Flags); }
+
+const std::string Print = Word(0x0476);
+const std::string Equals = Word(0xFFA2);
+const std::string Separator = Word(0x0054);
+
+// The records a listing is read into, by the built-in table or, with Pro,
+// by AMOS Professional's as well.
+std::string Records(const std::string& Listing, bool Pro = false)
+{
+    std::ostringstream Out;
+    TAMOSHandler Handler(Out);
+    Handler.GenerateTokenTable();
+    if (Pro)
+        Handler.NameTokens(BuiltInProNames());
+    const TKeywordIndex Keywords(Handler, BuiltInProNames());
+    return MakeSource(Keywords, Listing).Records;
+}
+
+struct TReadingCase {
+    const char* Rule;
+    std::string Listing;
+    std::string Records;
+};
+
+void PrintTo(const TReadingCase& Case, std::ostream* Out) { *Out << Case.Rule; }
+
+class Reading : public ::testing::TestWithParam<TReadingCase> {};
+
+TEST_P(Reading, GivesTheRecordsTheEditorSaves)
+{
+    EXPECT_EQ(Records(GetParam().Listing), GetParam().Records) << GetParam().Listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MakeProgram, Reading,
+    ::testing::Values(
+        TReadingCase{"a keyword and a name", "Print A", Line(Print + Variable("a"))},
+        TReadingCase{"the longest keyword", "Print #1,A", Line(Word(0x046A) + Decimal(1) + Word(0x005C) + Variable("a"))},
+        TReadingCase{"longest of the operators", "If A>=1", Line(WithData(0x02BE, 2) + Variable("a") + Word(0xFF8E) + Decimal(1))},
+        TReadingCase{"a keyword made of keywords", "Exit If A", Line(WithData(0x0290, 4) + Variable("a"))},
+        TReadingCase{"a blank of the next keyword", "Cls : Print", Line(Word(0x0BAE) + Separator + Print)},
+        TReadingCase{"one text, several codes: the first when none takes what follows", "Screen Copy 1", Line(Word(0x0986) + Decimal(1))},
+        TReadingCase{"one text, several codes: the one that takes what follows", "Ink 1,2",
+                     Line(Word(0x1050) + Decimal(1) + Word(0x005C) + Decimal(2))},
+        TReadingCase{"the parameters of To", "Screen Copy 1,2,3,4,5 To 6,7,8",
+                     Line(Word(0x09A8) + Decimal(1) + Word(0x005C) + Decimal(2) + Word(0x005C) + Decimal(3) + Word(0x005C) + Decimal(4)
+                          + Word(0x005C) + Decimal(5) + Word(0x0094) + Decimal(6) + Word(0x005C) + Decimal(7) + Word(0x005C) + Decimal(8))},
+        TReadingCase{"a function's parameters in its brackets", "A$=Fsel$(\"a\",\"b\",\"c\")",
+                     Line(Variable("a", 2) + Equals + Word(0x196C) + Word(0x0074) + Text(0x0026, "a") + Word(0x005C) + Text(0x0026, "b")
+                          + Word(0x005C) + Text(0x0026, "c") + Word(0x007C))},
+        TReadingCase{"a name glued to the keyword after it", "Print NProc B",
+                     Line(Print + Variable("n") + Word(0x0386) + Stored(0x0012, "b", 0x80))},
+        TReadingCase{"a number glued to a keyword", "A=2Else",
+                     Line(Variable("a") + Equals + Decimal(2) + WithData(0x02D0, 2))},
+        TReadingCase{"a label definition", "START: Print", Line(Stored(0x000C, "start") + Print)},
+        TReadingCase{"a numeric label", "10: Print", Line(Stored(0x000C, "10") + Print)},
+        TReadingCase{"a label reference", "Goto START", Line(Word(0x02A8) + Stored(0x0018, "start"))},
+        TReadingCase{"a string variable after Goto", "Goto A$", Line(Word(0x02A8) + Variable("a", 2))},
+        TReadingCase{"a procedure call with parameters", "GREET[3]",
+                     Line(Stored(0x0012, "greet", 0x80) + Word(0x0084) + Decimal(3) + Word(0x008C))},
+        TReadingCase{"a procedure call alone", "A=1 : _INIT",
+                     Line(Variable("a") + Equals + Decimal(1) + Separator + Stored(0x0012, "_init", 0x80))},
+        TReadingCase{"type suffixes", "A#=B$", Line(Variable("a", 1) + Equals + Variable("b", 2))},
+        TReadingCase{"a leading minus is the operator", "A=-1", Line(Variable("a") + Equals + Word(0xFFCA) + Decimal(1))},
+        TReadingCase{"hexadecimal", "A=$1F", Line(Variable("a") + Equals + Hexadecimal(0x1F))},
+        TReadingCase{"the listing's binary form", "A=<%>5", Line(Variable("a") + Equals + Binary(5))},
+        TReadingCase{"the editor's binary form", "A=%101", Line(Variable("a") + Equals + Binary(5))},
+        TReadingCase{"a float", "A=3.14", Line(Variable("a") + Equals + Float({0xC8, 0xF5, 0xC3, 0x42}))},
+        TReadingCase{"a float in scientific form", "A=1E10.0", Line(Variable("a") + Equals + Float({0x95, 0x02, 0xF9, 0x62}))},
+        TReadingCase{"an unknown token", "<Unknown Token 0BAD>", Line(Word(0x0BAD))},
+        TReadingCase{"an unknown extension token", "<Unknown Extended 0A0010>", Line(Extension(10, 0x10))},
+        TReadingCase{"keywords in any case", "print a", Line(Print + Variable("a"))},
+        TReadingCase{"a keyword in capitals is a name", "PRINT=1", Line(Variable("print") + Equals + Decimal(1))},
+        TReadingCase{"strings in both quotes", "A$='x'+\"yz\"", Line(Variable("a", 2) + Equals + Text(0x002E, "x") + Word(0xFFC0) + Text(0x0026, "yz"))},
+        TReadingCase{"a Rem comment", "Rem note", Line(Text(0x064A, "note"))},
+        TReadingCase{"an apostrophe comment after a statement", "A=1 : 'note",
+                     Line(Variable("a") + Equals + Decimal(1) + Separator + Text(0x0652, "note"))},
+        TReadingCase{"indentation", "   Cls", Line(Word(0x0BAE), 4)},
+        TReadingCase{"CR LF line ends", "Cls\r\nCls\r\n", Line(Word(0x0BAE)) + Line(Word(0x0BAE))},
+        TReadingCase{"a last empty line kept visible", "Cls\n\n", Line(Word(0x0BAE)) + Line("") + Line("")},
+        TReadingCase{"a procedure's distance to its End Proc", "Procedure P\nEnd Proc",
+                     Line(WithData(0x0376, Long(14) + Long(0)) + Stored(0x0006, "p", 0x80)) + Line(Word(0x0390))}));
+
+TEST(MakeProgram, ProTablesReadTheirOwnKeywords)
+{
+    // Else If is a token of its own, with its inline data, only in AMOS Professional's tables.
+    EXPECT_EQ(Records("Else If A", true), Line(WithData(0x25A4, 2) + Variable("a")));
+    EXPECT_EQ(Records("Else If A"), Line(WithData(0x02D0, 2) + WithData(0x02BE, 2) + Variable("a")));
+}
+
+// ---------------------------------------------------------------- the command
+
+class MakeCommand : public ::testing::Test {
+protected:
+    TRunResult Run(const std::vector<std::string>& Arguments) { return RunProgram(Arguments, Dir.Path); }
+    void Write(const std::string& Name, const std::string& Bytes) { WriteBytes(Dir / Name, Bytes); }
+    std::string Read(const std::string& Name) { return ReadBytes(Dir / Name); }
+
+    TTempDir Dir;
+};
+
+TEST_F(MakeCommand, TheExampleComesBackWithTheSameListing)
+{
+    Write("hello.amos", ReadBytes(LYSTREL_EXAMPLE));
+    ASSERT_EQ(Run({"hello.amos"}).ExitStatus, 0);
+    const std::string Listing = Read("hello.txt");
+    const TRunResult Made = Run({"/m", "hello.txt"});
+    EXPECT_EQ(Made.ExitStatus, 0);
+    EXPECT_EQ(Made.Stdout + Made.Stderr, "");
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"hello.amos", "hello.txt"}));
+    const std::string Program = Read("hello.amos");
+    // The replaced program's header, marked untested.
+    EXPECT_EQ(Program.substr(0, 16), "AMOS Basic v1.34");
+    ASSERT_EQ(Run({"hello.amos"}).ExitStatus, 0);
+    EXPECT_EQ(Read("hello.txt"), Listing);
+    // /o writes the same program to standard output alone.
+    const TRunResult Shown = Run({"/m", "/o", "hello.txt"});
+    EXPECT_EQ(Shown.ExitStatus, 0);
+    EXPECT_EQ(Shown.Stdout, Program);
+}
+
+TEST_F(MakeCommand, ANewProgramHasTheHeaderOfItsTables)
+{
+    Write("basic.txt", "Print 1\r\n");
+    Write("pro.txt", "Else If 1\r\n");
+    EXPECT_EQ(Run({"/m", "basic.txt"}).ExitStatus, 0);
+    EXPECT_EQ(Run({"/m", "/p", "pro.txt"}).ExitStatus, 0);
+    EXPECT_EQ(Read("basic.AMOS"), File(Line(Print + Decimal(1)), "AMOS Basic v1.34") + "AmBs" + Word(0));
+    EXPECT_EQ(Read("pro.AMOS"), File(Line(WithData(0x25A4, 2) + Decimal(1)), std::string("AMOS Pro101v\0\0\0\0", 16)) + "AmBs" + Word(0));
+}
+
+TEST_F(MakeCommand, BanksComeFromTheFolderOrTheReplacedProgram)
+{
+    const std::string Original = ReadBytes(fs::path(LYSTREL_EXAMPLE).parent_path() / "banks.amos");
+    Write("banks.amos", Original);
+    ASSERT_EQ(Run({"/x", "banks.amos"}).ExitStatus, 0);
+    // Without a folder, the replaced program keeps its banks.
+    fs::rename(Dir / "banks.banks", Dir / "kept.banks");
+    ASSERT_EQ(Run({"/m", "banks.txt"}).ExitStatus, 0);
+    const std::string Kept = Read("banks.amos");
+    int32_t Pos = 17;
+    const std::size_t BanksAt = 20 + static_cast<uint32_t>(ReadLongBE(Original, Pos));
+    EXPECT_EQ(Kept.substr(Kept.size() - (Original.size() - BanksAt)), Original.substr(BanksAt));
+    // A new program takes the folder's banks, byte for byte.
+    fs::remove(Dir / "banks.amos");
+    fs::rename(Dir / "kept.banks", Dir / "banks.banks");
+    ASSERT_EQ(Run({"/m", "banks.txt"}).ExitStatus, 0);
+    const std::string Made = Read("banks.AMOS");
+    EXPECT_EQ(Made.substr(Made.size() - (Original.size() - BanksAt)), Original.substr(BanksAt));
+}
+
+TEST_F(MakeCommand, AMaskMakesEachProgramBesideItsListingInTheCaseItHas)
+{
+    Write("one.txt", "Print 1\r\n");
+    Write("two.txt", "Print 2\r\n");
+    Write("two.Amos", File(Line(Print)));
+    const TRunResult Result = Run({"/m", "*.txt"});
+    EXPECT_EQ(Result.ExitStatus, 0);
+    EXPECT_EQ(Result.Stderr, "");
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"one.AMOS", "one.txt", "two.Amos", "two.txt"}));
+    EXPECT_EQ(Read("two.Amos"), File(Line(Print + Decimal(2)), "AMOS Basic v1.34") + "AmBs" + Word(0));
+}
+
+TEST_F(MakeCommand, AFileBesideThatIsNoProgramIsNotReplaced)
+{
+    Write("notes.txt", "Print 1\r\n");
+    Write("notes.amos", "my own notes");
+    const TRunResult Result = Run({"/m", "notes.txt"});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_EQ(Result.Stderr, "lystrel: notes.txt: notes.amos is not an AMOS program: not replaced\n");
+    EXPECT_EQ(Read("notes.amos"), "my own notes");
+}
+
+#ifndef _WIN32
+TEST_F(MakeCommand, StandardInputGoesToStandardOutput)
+{
+    Write("in.txt", "Print 1\n");
+    const TRunResult Result = RunProgram({"/m", "/o", "-"}, Dir.Path, Dir / "in.txt");
+    EXPECT_EQ(Result.ExitStatus, 0);
+    EXPECT_EQ(Result.Stdout, File(Line(Print + Decimal(1)), "AMOS Basic v1.34") + "AmBs" + Word(0));
+}
+#endif
+
+struct TErrorCase {
+    const char* Error;
+    std::string Listing;
+    const char* Message; // after "lystrel: bad.txt:"
+};
+
+void PrintTo(const TErrorCase& Case, std::ostream* Out) { *Out << Case.Error; }
+
+class MakeError : public MakeCommand, public ::testing::WithParamInterface<TErrorCase> {};
+
+TEST_P(MakeError, IsToldAndKeepsTheProgram)
+{
+    const std::string Existing = File(Line(Print));
+    Write("bad.txt", GetParam().Listing);
+    Write("bad.amos", Existing);
+    const TRunResult Result = Run({"/m", "bad.txt"});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_EQ(Result.Stdout, "");
+    EXPECT_EQ(Result.Stderr, std::string("lystrel: bad.txt:") + GetParam().Message + "\n");
+    EXPECT_EQ(Read("bad.amos"), Existing);
+}
+
+std::string Repeated(const std::string& Text, int Times)
+{
+    std::string Result;
+    while (Times-- > 0)
+        Result += Text;
+    return Result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MakeProgram, MakeError,
+    ::testing::Values(
+        TErrorCase{"line too long", "Cls\n" + Repeated("A,", 100), "2:101: a line longer than a line record holds (255 words)"},
+        TErrorCase{"string too long", "A$=\"" + std::string(256, 'x') + "\"", "1:4: a string longer than its length byte holds (255 bytes)"},
+        TErrorCase{"comment too long", "Rem " + std::string(256, 'x'), "1:5: a comment longer than its length byte holds (255 bytes)"},
+        TErrorCase{"name too long", std::string(255, 'A') + "=1", "1:1: a name longer than its length byte holds (254 bytes)"},
+        TErrorCase{"unreadable marker", "Cls\n<Unreadable Line>",
+                   "2:1: an <Unreadable ...> marker: the listing does not hold what the program held there"},
+        TErrorCase{"malformed marker", "<Unknown Token 12>", "1:1: a malformed marker (<Unknown Token XXXX> or <Unknown Extended XXXXXX>)"},
+        TErrorCase{"procedure without End Proc", "Cls\nProcedure P\nCls", "2:1: a Procedure without its End Proc"},
+        TErrorCase{"control byte", "A=1\x01", "1:4: a control byte (0x01) outside strings and comments"},
+        TErrorCase{"string not closed", "Print \"abc", "1:7: a string without its closing quote"}));
+
+TEST_F(MakeCommand, AUtf8ListingIsReadWithU)
+{
+    const std::string Program = File(Line(Print + Text(0x0026, "caf\xE9")), "AMOS Basic v1.34") + "AmBs" + Word(0);
+    Write("cafe.amos", Program);
+    ASSERT_EQ(Run({"/u", "cafe.amos"}).ExitStatus, 0);
+    EXPECT_EQ(Read("cafe.txt"), "Print \"caf\xC3\xA9\"\r\n");
+    EXPECT_EQ(Run({"/m", "/u", "cafe.txt"}).ExitStatus, 0);
+    EXPECT_EQ(Read("cafe.amos"), Program);
+    // A character past what the Amiga's bytes hold.
+    Write("cafe.txt", "Cls\r\nPrint \"\xE2\x82\xAC\"\r\n");
+    const TRunResult Refused = Run({"/m", "/u", "cafe.txt"});
+    EXPECT_EQ(Refused.ExitStatus, 1);
+    EXPECT_EQ(Refused.Stderr, "lystrel: cafe.txt:2:8: no character of the Amiga's in UTF-8 (U+0000 to U+00FF)\n");
+    EXPECT_EQ(Read("cafe.amos"), Program);
+}
+
+TEST_F(MakeCommand, ControlBytesInsideStringsAndCommentsAreTheProgramsOwn)
+{
+    Write("c.txt", std::string("Print \"a\x01\x7F\xFF\"\r\nRem \x02\x03", 20));
+    ASSERT_EQ(Run({"/m", "c.txt"}).ExitStatus, 0);
+    EXPECT_EQ(Read("c.AMOS"), File(Line(Print + Text(0x0026, "a\x01\x7F\xFF")) + Line(Text(0x064A, "\x02\x03")), "AMOS Basic v1.34")
+                                  + "AmBs" + Word(0));
+}
+
+// ---------------------------------------------------------------- the corpus
+
+std::vector<fs::path> CorpusPrograms()
+{
+    std::vector<fs::path> Programs;
+    const char* Other = std::getenv("LYSTREL_CORPUS_DIR");
+    const fs::path Root = fs::path(Other != nullptr ? Other : LYSTREL_CORPUS).lexically_normal();
+    if (fs::is_directory(Root))
+        for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Root))
+            if (Entry.is_regular_file() && Entry.path().extension() == ".AMOS")
+                Programs.push_back(Entry.path());
+    std::sort(Programs.begin(), Programs.end());
+    return Programs;
+}
+
+// The listing of Program under Switches, in memory.
+std::string ListingOf(const std::string& Switches, const fs::path& Program)
+{
+    std::ostringstream Out, Err;
+    RunLystrel("lystrel /o " + Switches + " \"" + Program.string() + "\"", Out, Err);
+    return Out.str();
+}
+
+// Every real program's listing under Switches made into a program whose
+// listing is the same, byte for byte; a program is left out only when Skipped
+// says so of its listing, or of what /m told of it.
+void ExpectRoundTrips(const std::string& Switches, bool (*Skipped)(const fs::path& Program, const std::string& Listing, const std::string& Problem))
+{
+    const std::vector<fs::path> Programs = CorpusPrograms();
+    if (Programs.empty())
+        GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no listing was made again";
+    TTempDir Dir;
+    int Same = 0, Left = 0;
+    for (const fs::path& Program : Programs) {
+        const std::string Listing = ListingOf(Switches, Program);
+        const fs::path ListingFile = Dir / "listing.txt";
+        WriteBytes(ListingFile, Listing);
+        std::ostringstream Made, Problems;
+        RunLystrel("lystrel /m /o " + Switches + " \"" + ListingFile.string() + "\"", Made, Problems);
+        if (Skipped(Program, Listing, Problems.str())) {
+            ++Left;
+            continue;
+        }
+        ASSERT_EQ(Problems.str(), "") << Program;
+        WriteBytes(Dir / "made.AMOS", Made.str());
+        EXPECT_EQ(ListingOf(Switches, Dir / "made.AMOS"), Listing) << Program;
+        ++Same;
+    }
+    std::cout << Same << " of " << Programs.size() << " programs made again with the same listing (" << (Switches.empty() ? "default" : Switches)
+              << "), " << Left << " left out\n";
+}
+
+// The /p listing shows a body that holds no tokens as unreadable.
+bool HasUnreadableBody(const fs::path& Program)
+{
+    return ListingOf("/p", Program).find("<Unreadable") != std::string::npos;
+}
+
+TEST(MakeProgramCorpus, EveryProListingMakesAProgramWithTheSameListing)
+{
+    ExpectRoundTrips("/p", [](const fs::path&, const std::string& Listing, const std::string&) {
+        return Listing.find("<Unreadable") != std::string::npos;
+    });
+}
+
+TEST(MakeProgramCorpus, EveryUtf8ProListingMakesAProgramWithTheSameListing)
+{
+    ExpectRoundTrips("/p /u", [](const fs::path&, const std::string& Listing, const std::string&) {
+        return Listing.find("<Unreadable") != std::string::npos;
+    });
+}
+
+TEST(MakeProgramCorpus, EveryDefaultListingMakesAProgramWithTheSameListing)
+{
+    // Left out: a listing with control bytes outside strings and comments (a
+    // name read out of step), and the listing of a body that holds no tokens.
+    ExpectRoundTrips("", [](const fs::path& Program, const std::string&, const std::string& Problem) {
+        return Problem.find("a control byte") != std::string::npos || HasUnreadableBody(Program);
+    });
+}
+
+} // namespace
