@@ -7,9 +7,11 @@
 #include "FileUtils.h"
 #include "KeywordIndex.h"
 #include "LineReader.h"
+#include "LineRecords.h"
 #include "Lystrel.h"
 #include "NamingSources.h"
 #include "ProcessRunner.h"
+#include "ProgramLayout.h"
 #include "ProgramMaker.h"
 #include "TempFolder.h"
 
@@ -358,6 +360,121 @@ TEST(MakeProgramCorpus, EveryDefaultListingMakesAProgramWithTheSameListing)
     ExpectRoundTrips("", [](const fs::path& Program, const std::string&, const std::string& Problem) {
         return Problem.find("a control byte") != std::string::npos || HasUnreadableBody(Program);
     });
+}
+
+// The line records of a program's source, each as it is stored.
+std::vector<std::string_view> RecordsOf(std::string_view Program)
+{
+    std::vector<std::string_view> Records;
+    int32_t Pos = ProgramHeaderSize + 1;
+    const std::size_t End = std::min<std::size_t>(Program.size(), SourceOffset + static_cast<uint32_t>(ReadLongBE(Program, Pos)));
+    for (std::size_t At = SourceOffset; At + 1 < End && Program[At] != 0;) {
+        const std::size_t Size = 2 * static_cast<unsigned char>(Program[At]);
+        Records.push_back(Program.substr(At, std::min(Size, End - At)));
+        At += Size;
+    }
+    return Records;
+}
+
+// A line record with what the editor fills in when it tests a program set to
+// zero: where a name lies and its array flag, every keyword's inline data
+// (the jumps of For, If, On, Data..., the values of Equ, Lvo, Struc), a
+// procedure header's word and flags; an empty line's indentation 0 as 1.
+// Unless Exact, also what a listing does not show as stored: a comment's
+// text, and with it the record's length and a procedure's distance. A record
+// that cannot be walked is kept whole.
+std::string Masked(std::string_view Record, const TAMOSHandler& Tables, bool Exact)
+{
+    const auto Byte = [&Record](std::size_t Pos) { return Pos < Record.size() ? static_cast<unsigned char>(Record[Pos]) : 0; };
+    std::string Out = {static_cast<char>(Exact ? Byte(0) : 0), static_cast<char>(Record.size() == 4 && Byte(1) == 0 ? 1 : Byte(1))};
+    // The payload of Size bytes at At, with Count bytes from Zeros on as zeros.
+    const auto Take = [&](std::size_t At, std::size_t Size, std::size_t Zeros = 0, std::size_t Count = 0) {
+        for (std::size_t Pos = At; Pos < At + Size; ++Pos)
+            Out += Pos >= At + Zeros && Pos < At + Zeros + Count ? '\0' : static_cast<char>(Byte(Pos));
+    };
+    for (std::size_t At = 2; At + 2 <= Record.size();) {
+        const int32_t Code = Byte(At) << 8 | Byte(At + 1);
+        Take(At, 2);
+        At += 2;
+        if (Code == 0)
+            return At == Record.size() ? Out : std::string(Record);
+        if (Code == VariableCode || Code == LabelCode || Code == ProcedureCallCode || Code == LabelReferenceCode) {
+            const std::size_t Size = 4 + (Byte(At + 2) + 1u) / 2 * 2;
+            Take(At, 3, 0, 2);
+            Out += static_cast<char>(Byte(At + 3) & ~0x40);
+            Take(At + 4, Size - 4);
+            At += Size;
+        } else if (Code == DoubleQuotedCode || Code == SingleQuotedCode || Code == RemCode || Code == ApostropheCode) {
+            const std::size_t Size = 2 + (Byte(At + 1) + 1u) / 2 * 2;
+            if (Exact || (Code != RemCode && Code != ApostropheCode))
+                Take(At, Size);
+            At += Size;
+        } else if (Code == BinaryCode || Code == HexadecimalCode || Code == DecimalCode || Code == FloatCode) {
+            Take(At, 4);
+            At += 4;
+        } else if (Code == ExtensionCode) {
+            const TAMOSToken* Entry = Tables.FindToken(Byte(At) * 65536 + (Byte(At + 2) << 8 | Byte(At + 3)));
+            const std::size_t Skip = Entry != nullptr ? Entry->SkipBytes : 0;
+            Take(At, 4 + Skip, 4, Skip);
+            At += 4 + Skip;
+        } else if (Code == ProcedureCode) {
+            Take(At, ProcedureDataBytes, Exact ? 4 : 0, Exact ? 3 : 7);
+            At += ProcedureDataBytes;
+        } else {
+            const TAMOSToken* Entry = Tables.FindToken(Code);
+            const std::size_t Skip = Entry != nullptr ? Entry->SkipBytes : 0;
+            Take(At, Skip, 0, Skip);
+            At += Skip;
+        }
+    }
+    return std::string(Record);
+}
+
+// Every real program made again from its listing under Switches: its line
+// records against the original's, masked as Masked says, pooled over all
+// programs that are made again. The lines that differ are named.
+double RecordAgreement(const std::string& Switches, bool Exact)
+{
+    std::ostringstream Messages;
+    TAMOSHandler Tables(Messages);
+    Tables.GenerateTokenTable();
+    Tables.NameTokens(BuiltInProNames());
+    TTempDir Dir;
+    std::size_t Lines = 0, Same = 0;
+    std::vector<std::string> Differing;
+    for (const fs::path& Program : CorpusPrograms()) {
+        const std::string Listing = ListingOf(Switches, Program);
+        if (Listing.find("<Unreadable") != std::string::npos)
+            continue;
+        WriteBytes(Dir / "listing.txt", Listing);
+        std::ostringstream Made, Problems;
+        RunLystrel("lystrel /m /o " + Switches + " \"" + (Dir / "listing.txt").string() + "\"", Made, Problems);
+        if (!Problems.str().empty())
+            continue;
+        const std::string Original = ReadBytes(Program), Again = Made.str();
+        const std::vector<std::string_view> Old = RecordsOf(Original), New = RecordsOf(Again);
+        for (std::size_t Index = 0; Index < std::max(Old.size(), New.size()); ++Index) {
+            ++Lines;
+            if (Index < Old.size() && Index < New.size() && Masked(Old[Index], Tables, Exact) == Masked(New[Index], Tables, Exact))
+                ++Same;
+            else if (Differing.size() < 40)
+                Differing.push_back(Program.filename().string() + ":" + std::to_string(Index + 1));
+        }
+    }
+    std::cout << Same << " of " << Lines << " line records the same (" << Switches << (Exact ? "" : ", comments' texts masked") << ")";
+    for (std::size_t Index = 0; Index < Differing.size(); ++Index)
+        std::cout << (Index == 0 ? "; differing, first: " : ", ") << Differing[Index];
+    std::cout << "\n";
+    return Lines == 0 ? 1.0 : static_cast<double>(Same) / static_cast<double>(Lines);
+}
+
+TEST(MakeProgramCorpus, ProListingsGiveTheOriginalsRecordsButTheirComments)
+{
+    if (CorpusPrograms().empty())
+        GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
+    // A /p listing trims its comments and cannot show which of two codes
+    // listed alike a program held: not all its records come back.
+    EXPECT_GE(RecordAgreement("/p", false), 0.98);
 }
 
 } // namespace

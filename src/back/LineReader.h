@@ -53,7 +53,7 @@ private:
         std::size_t Column;
     };
 
-    // The pieces of Line from At on; gives the facts of its keywords.
+    // The pieces of Line from At on.
     void ReadPieces(std::size_t At);
     std::size_t ReadKeyword(std::size_t At, bool StatementStart);
     std::size_t ReadName(std::size_t At, bool StatementStart);
