@@ -79,6 +79,29 @@ inline std::string PackedPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHe
     return PackedPictureBytes(Width, Lumps, LumpHeight, Planes, Stream, Points, Rle);
 }
 
+// A packed picture of colour 0 from the fewest bytes that can say it: one
+// picture byte, POINTS bits all clear (so the one RLE byte, clear too, is
+// never replaced), and as many POINTS bytes as its size needs, one for
+// every 64 bytes of planes, and Spare more. Its bytes are under a 64th of
+// what it unpacks to.
+inline std::string FlatPicture(uint16_t Width, uint16_t Lumps, uint16_t LumpHeight, uint16_t Planes, std::size_t Spare = 0)
+{
+    const std::size_t Points = std::size_t(Width) * Lumps * LumpHeight * Planes / 64 + 1 + Spare;
+    return PackedPictureBytes(Width, Lumps, LumpHeight, Planes, std::string(1, '\0'), std::string(Points, '\0'), std::string(1, '\0'));
+}
+
+// A Resource bank's data with only its images section: Count images, each
+// at Image (the offsets may repeat), under Mode and Colours.
+inline std::string ResourceImagesData(uint16_t Count, uint16_t Mode, const std::vector<uint16_t>& Colours, const std::string& Image)
+{
+    const std::size_t Head = 2 + 4 * std::size_t(Count) + 2 + 2 + 64;
+    std::string Images = Word(Count);
+    for (uint16_t At = 0; At < Count; ++At)
+        Images += Long(static_cast<int32_t>(Head));
+    Images += Word(static_cast<uint16_t>(Colours.size())) + Word(Mode) + Palette(Colours) + Image;
+    return Word(1) + Long(10) + Long(static_cast<int32_t>(Images.size())) + Images;
+}
+
 // One instrument of a music bank: its entry's words and its sound. A loop
 // starts LoopFrom bytes into the sound; with Looped 2 (no loop) LoopFrom is
 // not used.

@@ -144,7 +144,7 @@ void ExpectPictureAsPacked(std::string_view Picture, const std::string& Png, con
     TDecodeBudget Budget{uint64_t(1) << 32};
     TUnpackedPicture Unpacked;
     std::string Problem;
-    ASSERT_TRUE(UnpackPicture(Picture, Budget, Unpacked, Problem)) << Problem;
+    ASSERT_TRUE(UnpackPicture(Picture, false, Budget, Unpacked, Problem)) << Problem;
     EXPECT_EQ(Unpacked.Missing, 0u);
     EXPECT_EQ(Unpacked.PictureUsed, Unpacked.PictureSize) << "the picture stream is used up";
     if (WholeBank) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <random>
 
 using namespace Amos;
 
@@ -79,6 +80,57 @@ TEST(SpriteBank, IconsAreBankTwoAndOpaque)
     ASSERT_TRUE(Png.Ok);
     EXPECT_EQ(Png.Transparency, "");
     EXPECT_EQ(Png.Pixels, ColourNumbers(Bytes({0xF0, 0x0F}), 2, 1, 1));
+}
+
+// Images of Depth planes, each Width words × Height, and where the sheet
+// puts them: the sheet's colour numbers are theirs at those places, on 0.
+struct TSheetImage {
+    uint16_t Width, Height;
+    int Colour;
+    uint32_t X, Y;
+};
+
+TEST(SpriteBank, TheSheetSetsTheImagesSideBySideInRowsThatNeverOverlap)
+{
+    // Rows as wide as 320 pixels: the second image would end at 322, so a
+    // new row starts 2 below the first image; the third fits beside it.
+    const TSheetImage Shown[] = {{10, 3, 1, 0, 0}, {10, 2, 2, 0, 5}, {1, 4, 3, 162, 5}};
+    const uint32_t Width = 178, Height = 9;
+    std::vector<TImageBytes> Images;
+    std::string Expected(Width * Height, '\0');
+    for (const TSheetImage& Image : Shown) {
+        const std::size_t Plane = std::size_t(Image.Width) * 2 * Image.Height;
+        std::string Planes(2 * Plane, '\0');
+        for (int Bit = 0; Bit < 2; ++Bit)
+            if (Image.Colour & (1 << Bit))
+                std::fill_n(Planes.begin() + Bit * Plane, Plane, '\xFF');
+        Images.push_back({Image.Width, Image.Height, 2, 0, 0, Planes});
+        for (uint32_t Row = 0; Row < Image.Height; ++Row)
+            std::fill_n(Expected.begin() + (Image.Y + Row) * Width + Image.X, Image.Width * 16, char(Image.Colour));
+    }
+    auto Files = FilesOf(CollectBanks(ImageBank(Images, Colours), false));
+    const TPng Sheet = ReadPng(Files["1-sprites/sheet.png"]);
+    ASSERT_TRUE(Sheet.Ok);
+    EXPECT_EQ(Sheet.Width, Width);
+    EXPECT_EQ(Sheet.Height, Height);
+    EXPECT_TRUE(Sheet.Pixels == Expected) << "each image at its place, colour 0 between them";
+}
+
+TEST(SpriteBank, AnImageWhoseDataPassesAChunkIsWrittenInChunksThatReadBackWhole)
+{
+    // 8 planes of noise: colour numbers that do not compress, 2 MB of them.
+    std::mt19937 Random(43);
+    std::string Planes(512 * 512 * 8, '\0');
+    for (char& Byte : Planes)
+        Byte = static_cast<char>(Random());
+    const std::string Png = FilesOf(CollectBanks(ImageBank({{256, 512, 8, 0, 0, Planes}}, Colours), false))["1-sprites/001.png"];
+    int DataChunks = 0;
+    for (std::size_t At = 8; At + 12 <= Png.size(); At += 12 + LongAt(Png, At))
+        DataChunks += Png.compare(At + 4, 4, "IDAT") == 0;
+    EXPECT_GE(DataChunks, 2);
+    const TPng Read = ReadPng(Png);
+    ASSERT_TRUE(Read.Ok);
+    EXPECT_TRUE(Read.Pixels == ColourNumbers(Planes, 512, 512, 8));
 }
 
 // Pictures packed by hand: the bytes each stream holds, and the planes they give.
@@ -186,6 +238,28 @@ TEST(PackedPicture, ExtraHalfBriteShowsColours32To63AsTheFirst32Halved)
     EXPECT_EQ(Png.Palette.substr(1 * 3, 3), Bytes({0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Png.Pixels, Bytes({33, 1, 63, 0, 32, 2, 31, 34})) << "the colour numbers are kept";
     EXPECT_NE(Files["index.txt"].find("extra half-brite"), std::string::npos);
+}
+
+// Planes are held whole while a picture's rows are made, so a picture of
+// more than 32 MB of them is refused before any is unpacked: on 32 bits the
+// second one's colour numbers would pass what a size holds.
+TEST(PackedPicture, APictureOfMoreThanIsHeldAtOnceIsRefusedBeforeAnythingIsMade)
+{
+    const struct {
+        const char* Shows;
+        std::string Picture, Message;
+    } Cases[] = {
+        {"1 MB for 65,536 x 8,192 pixels of one plane", FlatPicture(8192, 1024, 8, 1),
+         "5-picture: picture of 67108864 bytes, more than the 33554432 held at once, only the bank written\n"},
+        {"8 MB for 4 GB of colour numbers", FlatPicture(8192, 8192, 8, 1),
+         "5-picture: picture of 536870912 bytes, more than the 33554432 held at once, only the bank written\n"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Shows);
+        const TBankExport Export = CollectBanks(MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0, 1, Colours, Case.Picture)), false);
+        EXPECT_EQ(AllMessages(Export), Case.Message);
+        EXPECT_EQ(FilesOf(Export).count("5-picture.png"), 0u);
+    }
 }
 
 struct THamCase {
@@ -627,6 +701,58 @@ TEST(Banks, LyingSizesCostNothingAndNoNameLeavesTheFolder)
         EXPECT_LT(Written, 64 * File.size() + 2 * 1024 * 1024) << AllMessages(Export);
         EXPECT_FALSE(Export.Files.empty());
         EXPECT_FALSE(Export.Messages.empty()) << "every lie is told";
+    }
+}
+
+// What the PNGs of an export made, as the budget counts it: each image's
+// colour numbers, its RGB, its rows behind their filter bytes.
+uint64_t PngBytesMade(const TBankExport& Export)
+{
+    uint64_t Made = 0;
+    for (const TBankFile& File : Export.Files)
+        if (File.Name.size() > 4 && File.Name.compare(File.Name.size() - 4, 4, ".png") == 0) {
+            const TPng Png = ReadPng(File.Bytes);
+            const uint64_t Channels = Png.ColourType == 2 ? 3 : 1, Pixels = uint64_t(Png.Width) * Png.Height;
+            Made += Pixels * (Channels == 3 ? 4 : 1) + (Png.Width * Channels + 1) * Png.Height;
+        }
+    return Made;
+}
+
+// Sprites of one plane in rows of a tall one and 16 short ones: a sheet
+// under 4 times their pixels, yet with its rows 8 times the bank's size.
+std::string SpritesForALargeSheet()
+{
+    std::vector<TImageBytes> Images;
+    for (int Row = 0; Row < 14; ++Row)
+        for (int At = 0; At < 17; ++At) {
+            const uint16_t Height = At == 0 ? 640 : 160;
+            Images.push_back({1, Height, 1, 0, 0, std::string(2 * Height, '\x5A')});
+        }
+    return ImageBank(Images, Colours);
+}
+
+// Banks that make far more than they hold: whatever an image makes, its
+// planes, colour numbers, RGB or rows, comes out of the bank's budget, so
+// that no bank makes more than 64 times its size and 1 MB.
+TEST(Banks, EveryByteAnImageMakesComesOutOfItsBanksBudget)
+{
+    const struct {
+        const char* Shows;
+        std::string File, Message;
+    } Cases[] = {
+        {"a picture whose rows cost 16 times its planes", MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0, 1, Colours, FlatPicture(8192, 256, 8, 1))),
+         "5-picture: picture past what the bank's size allows to decode, only the bank written"},
+        {"a Resource bank whose images share one picture", MemoryBank(16, 1, "Resource", ResourceImagesData(200, 0, Colours, FlatPicture(64, 64, 8, 1))),
+         "16-resource: 198 items past what the bank's size allows to decode, not written"},
+        {"a picture in RGB", MemoryBank(5, 1, "Pac.Pic.", PictureBankData(0x0800, 6, Colours, FlatPicture(1024, 128, 8, 6))),
+         "5-picture: picture past what the bank's size allows to decode, only the bank written"},
+        {"a sheet of sprites", SpritesForALargeSheet(), "1-sprites: 1 items past what the bank's size allows to decode, not written"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Shows);
+        const TBankExport Export = CollectBanks(Case.File, false);
+        EXPECT_NE(AllMessages(Export).find(Case.Message + "\n"), std::string::npos) << AllMessages(Export).substr(0, 1000);
+        EXPECT_LE(PngBytesMade(Export), 64 * Case.File.size() + (1u << 20));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace Amos;
@@ -123,6 +124,55 @@ TEST(LargeInput, ManyBanksAreWrittenInLittleMoreMemoryThanTheInput)
     const uintmax_t Input = fs::file_size(Dir / "big.amos");
     std::printf("%u banks, %.0f MB: %.2f s, %.0f MB peak\n", unsigned{Count}, Input / double(MB), Run.Seconds, Run.PeakKilobytes / 1024.0);
     EXPECT_LT(uintmax_t(Run.PeakKilobytes) * 1024, Input + 32u * MB);
+}
+
+// Resource banks of 65,535 images each at no picture, 4 MB of them: a message each.
+std::string ImagesNowhere()
+{
+    std::string Images = Word(0xFFFF);
+    for (int At = 0; At < 0xFFFF; ++At)
+        Images += Long(0xFFFFFF);
+    Images += Word(0) + Word(0) + Palette({});
+    return BankList(std::vector<std::string>(16, MemoryBank(16, 1, "Resource", Word(1) + Long(10) + Long(static_cast<int32_t>(Images.size())) + Images)));
+}
+
+// Banks that make far more than they hold, each made within the input and
+// 64 MB: an image is made a row at a time and its PNG written as it is
+// deflated, a picture's planes, the one thing held whole, are at most 32 MB,
+// and the messages go out one by one.
+TEST(LargeInput, EveryBankIsMadeWithinTheInputAnd64Megabytes)
+{
+    if (Sanitized)
+        GTEST_SKIP() << "memory under sanitizers says nothing about the program";
+    constexpr std::size_t MB = 1024 * 1024;
+    // Each file is made only for its run: the child's peak counts what its parent held when it started.
+    const struct {
+        const char* Shows;
+        std::function<std::string()> File;
+        const char* Written; // a file the banks folder must hold, or null
+        bool Told;           // whether there are messages
+    } Cases[] = {
+        {"a 1 MB picture of 65,536 x 8,192 pixels", [] { return MemoryBank(1, 1, "Pac.Pic.", PictureBankData(0, 1, {}, FlatPicture(8192, 1024, 8, 1))); },
+         nullptr, true},
+        {"the largest picture of 8 planes a 1 MB bank pays for",
+         [] { return MemoryBank(1, 1, "Pac.Pic.", PictureBankData(0, 8, {}, FlatPicture(8192, 40, 8, 8, 700000))); }, "1-picture.png", false},
+        {"two sprites of 8 MB of planes each, and their sheet",
+         [] { return ImageBank(std::vector<TImageBytes>(2, {4096, 1024, 1, 0, 0, std::string(8 * MB, '\x5A')}), {}); }, "1-sprites/sheet.png", false},
+        {"a message for every 4 bytes", ImagesNowhere, "index.txt", true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Shows);
+        TTempDir Dir;
+        WriteBytes(Dir / "big.abk", Case.File());
+        const uintmax_t Size = fs::file_size(Dir / "big.abk");
+        const TChildRun Run = RunLimited({"/x", "big.abk"}, Dir.Path);
+        EXPECT_EQ(Run.ExitStatus, 0);
+        EXPECT_EQ(Run.Stdout.empty(), !Case.Told) << Run.Stdout.substr(0, 1000);
+        if (Case.Written)
+            EXPECT_TRUE(fs::exists(Dir / "big.abk.banks" / Case.Written));
+        std::printf("%s, %.1f MB: %.2f s, %.0f MB peak\n", Case.Shows, Size / double(MB), Run.Seconds, Run.PeakKilobytes / 1024.0);
+        EXPECT_LT(uintmax_t(Run.PeakKilobytes) * 1024, Size + 64 * MB);
+    }
 }
 
 // A hung child must end its test, not the suite.

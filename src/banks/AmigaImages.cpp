@@ -35,17 +35,14 @@ uint16_t ShownColour(const TPaletteWords& Palette, TScreenColours Colours, uint3
 // (00) or keep the pixel to the left and set its blue (01), red (10) or
 // green (11) to the rest of the bits. With 6 planes that sets the channel's
 // 4 bits; with 8, the top 6 of its 8. Each row starts from colour 0.
-std::string HamPixels(const std::string& Numbers, uint32_t Width, uint32_t Depth, const TPaletteWords& Palette)
+void HamRow(std::string_view Numbers, uint32_t Depth, const TPaletteWords& Palette, char* Rgb)
 {
     const uint32_t Shift = Depth - 2;
     const uint32_t Low = (1u << Shift) - 1;
-    std::string Pixels;
-    Pixels.reserve(Numbers.size() * 3);
     char Colour[3] = {};
-    for (std::size_t At = 0; At < Numbers.size(); ++At) {
-        if (At % Width == 0)
-            PutRgb(Colour, ShownColour(Palette, TScreenColours::HoldAndModify, 0));
-        const uint32_t Number = static_cast<unsigned char>(Numbers[At]);
+    PutRgb(Colour, ShownColour(Palette, TScreenColours::HoldAndModify, 0));
+    for (const char Pixel : Numbers) {
+        const uint32_t Number = static_cast<unsigned char>(Pixel);
         const uint32_t Value = Number & Low;
         const uint32_t Control = Number >> Shift;
         if (Control == 0) {
@@ -54,9 +51,9 @@ std::string HamPixels(const std::string& Numbers, uint32_t Width, uint32_t Depth
             char& Set = Colour[Control == 1 ? 2 : Control == 2 ? 0 : 1];
             Set = static_cast<char>(Depth == 6 ? Value * 17 : (Value << 2) | (static_cast<unsigned char>(Set) & 3));
         }
-        Pixels.append(Colour, 3);
+        std::memcpy(Rgb, Colour, 3);
+        Rgb += 3;
     }
-    return Pixels;
 }
 
 // The eight bits of Byte as eight bytes of 0 or 1 in memory order, the top
@@ -102,24 +99,23 @@ TPaletteWords ReadPalette(TFieldCursor& In)
     return Palette;
 }
 
-std::string ChunkyPixels(const TPlanarImage& Image)
+void ChunkyRow(const TPlanarImage& Image, uint32_t Row, char* Out)
 {
+    std::memset(Out, 0, std::size_t(Image.BytesPerRow) * 8);
     const uint64_t PlaneSize = uint64_t(Image.BytesPerRow) * Image.Height;
-    std::string Pixels(PlaneSize * 8, '\0');
     for (uint32_t Plane = 0; Plane < Image.Depth; ++Plane) {
-        const uint64_t Start = Plane * PlaneSize;
+        const uint64_t Start = Plane * PlaneSize + uint64_t(Row) * Image.BytesPerRow;
         if (Start >= Image.Planes.size())
             break;
-        const std::string_view Bits = Image.Planes.substr(Start, PlaneSize);
+        const std::string_view Bits = Image.Planes.substr(static_cast<std::size_t>(Start), Image.BytesPerRow);
         for (std::size_t At = 0; At < Bits.size(); ++At) {
             // The eight pixels of a byte take their bit of this plane at once.
             uint64_t Eight;
-            std::memcpy(&Eight, &Pixels[At * 8], 8);
+            std::memcpy(&Eight, Out + At * 8, 8);
             Eight |= SpreadBits(static_cast<unsigned char>(Bits[At])) << Plane;
-            std::memcpy(&Pixels[At * 8], &Eight, 8);
+            std::memcpy(Out + At * 8, &Eight, 8);
         }
     }
-    return Pixels;
 }
 
 TPixelAspect ModeAspect(uint32_t Mode)
@@ -137,11 +133,25 @@ std::string AspectText(TPixelAspect Aspect)
     return ", pixels " + std::to_string(Aspect.Wide) + ":" + std::to_string(Aspect.Tall) + " (width:height)";
 }
 
-std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect)
+void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect,
+                   TPngWriter::TPut Put)
 {
     const uint32_t Width = Image.BytesPerRow * 8;
-    const std::string Numbers = ChunkyPixels(Image);
-    if (ScreenColours(Ham, Image.Depth) == TScreenColours::HoldAndModify)
-        return EncodePng(Width, Image.Height, HamPixels(Numbers, Width, Image.Depth, Palette), "", false, Aspect);
-    return EncodePng(Width, Image.Height, Numbers, PngPalette(Palette, Image.Depth), Colour0Clear, Aspect);
+    const bool Rgb = ScreenColours(Ham, Image.Depth) == TScreenColours::HoldAndModify;
+    TPngWriter Png(Width, Image.Height, Rgb ? "" : PngPalette(Palette, Image.Depth), Colour0Clear && !Rgb, Aspect, std::move(Put));
+    std::string Numbers(Width, '\0'), Colours(Rgb ? 3 * std::size_t(Width) : 0, '\0');
+    for (uint32_t Row = 0; Row < Image.Height; ++Row) {
+        ChunkyRow(Image, Row, &Numbers[0]);
+        if (Rgb)
+            HamRow(Numbers, Image.Depth, Palette, &Colours[0]);
+        Png.Row(Rgb ? Colours : Numbers);
+    }
+    Png.Finish();
+}
+
+uint64_t ImagePngBytes(uint32_t BytesPerRow, uint32_t Height, uint32_t Depth, bool Ham)
+{
+    const uint32_t Width = BytesPerRow * 8;
+    const bool Rgb = ScreenColours(Ham, Depth) == TScreenColours::HoldAndModify;
+    return uint64_t(Width) * Height * (Rgb ? 4 : 1) + PngRowBytes(Width, Height, Rgb);
 }

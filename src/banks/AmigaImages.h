@@ -48,16 +48,23 @@ struct TPlanarImage {
 // The most planes a PNG's colour numbers hold.
 constexpr uint32_t MaxDepth = 8;
 
-// One byte a pixel, the colour number with bit p from plane p; bytes Planes
-// lacks read as 0. Depth is at most MaxDepth.
-std::string ChunkyPixels(const TPlanarImage& Image);
+// Row of Image as colour numbers, one byte a pixel, into the BytesPerRow × 8
+// bytes at Out: bit p from plane p; bytes Planes lacks read as 0. Depth is
+// at most MaxDepth.
+void ChunkyRow(const TPlanarImage& Image, uint32_t Row, char* Out);
 
 // The RGB triples of a PNG palette for a screen of Depth planes (at most
 // MaxDepth) without hold-and-modify: 2^Depth colours as ScreenColours shows
 // them, colours past the stored ones black.
 std::string PngPalette(const TPaletteWords& Palette, uint32_t Depth);
 
-// The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth:
-// hold-and-modify in RGB where ScreenColours says so; otherwise indexed
-// with PngPalette's colours, keeping the colour numbers.
-std::string ImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect = {});
+// The PNG of Image as the Amiga shows it, for a Depth of 1 to MaxDepth, to
+// Put row by row: hold-and-modify in RGB where ScreenColours says so;
+// otherwise indexed with PngPalette's colours, keeping the colour numbers;
+// pixels of Aspect.
+void WriteImagePng(const TPlanarImage& Image, const TPaletteWords& Palette, bool Ham, bool Colour0Clear, TPixelAspect Aspect,
+                   TPngWriter::TPut Put);
+
+// The bytes WriteImagePng makes for an image of that shape, counted before
+// any is made: its colour numbers, its RGB when shown so, its filtered rows.
+uint64_t ImagePngBytes(uint32_t BytesPerRow, uint32_t Height, uint32_t Depth, bool Ham);

@@ -63,7 +63,7 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Lines)
 {
     if (Bank.Missing > 0)
         Out.Problem(std::string("cut short, ") + (Bank.MissingExact ? "" : "at least ") + std::to_string(Bank.Missing) + " bytes missing");
-    Out.Add(Out.Prefix + ".abk", std::string(Bank.Bytes));
+    Out.Add(Out.Prefix + ".abk", Bank.Bytes);
     if (const TKnownKind* Known = KnownKind(Bank))
         Known->Decode(Bank, Out);
     if (Out.Budget.Over > 0)
@@ -77,13 +77,16 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Lines)
 
 } // namespace
 
-TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink)
+std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink, const TBankTell& Tell)
 {
-    TBankReport Report;
-    const std::vector<TBank> Banks = ReadBanks(FileBytes, Report.Messages);
+    std::vector<std::string> Messages, Lines;
+    const std::vector<TBank> Banks = ReadBanks(FileBytes, Messages);
+    for (const std::string& Message : Messages)
+        Tell(Message);
     if (Banks.empty())
-        return Report;
-    // Each bank's number, its own line and all its lines.
+        return Lines;
+    // Each bank's number, its own line and all its lines: the index lists
+    // the banks in the order of their numbers, once all are exported.
     struct TIndexed {
         unsigned Number;
         std::string Line, Lines;
@@ -95,20 +98,21 @@ TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& 
         Out.Prefix = UniquePrefix(Bank, Prefixes);
         Out.Utf8 = Utf8;
         Out.Sink = &Sink;
-        Out.Messages = &Report.Messages;
+        Out.Tell = &Tell;
         Out.Budget.Left = BudgetBase + BudgetPerByte * Bank.Bytes.size();
         TIndexed Entry{Bank.Number, {}, {}};
         Entry.Line = ExportBank(Bank, Out, Entry.Lines);
         Indexed.push_back(std::move(Entry));
     }
     std::stable_sort(Indexed.begin(), Indexed.end(), [](const TIndexed& A, const TIndexed& B) { return A.Number < B.Number; });
-    std::string Index = std::string(IndexHead) + TextLineEnd;
-    for (const TIndexed& Entry : Indexed) {
-        Report.Banks.push_back(Entry.Line);
-        Index += Entry.Lines;
+    Sink(TBankPiece{IndexName, std::string(IndexHead) + TextLineEnd, false});
+    for (TIndexed& Entry : Indexed) {
+        Lines.push_back(std::move(Entry.Line));
+        Sink(TBankPiece{IndexName, Entry.Lines, false});
+        std::string().swap(Entry.Lines);
     }
-    Sink(TBankFile{IndexName, std::move(Index)});
-    return Report;
+    Sink(TBankPiece{IndexName, "", true});
+    return Lines;
 }
 
 void AddNotWritten(std::string& Index, const std::vector<std::string>& Names)
@@ -123,7 +127,18 @@ void AddNotWritten(std::string& Index, const std::vector<std::string>& Names)
 TBankExport CollectBanks(std::string_view FileBytes, bool Utf8)
 {
     TBankExport Export;
-    TBankReport& Report = Export;
-    Report = ExportBanks(FileBytes, Utf8, [&Export](TBankFile File) { Export.Files.push_back(std::move(File)); });
+    // The files begun and not yet ended.
+    std::map<std::string, std::string> Open;
+    Export.Banks = ExportBanks(
+        FileBytes, Utf8,
+        [&](const TBankPiece& Piece) {
+            std::string& Bytes = Open[Piece.Name];
+            Bytes.append(Piece.Bytes);
+            if (Piece.Last) {
+                Export.Files.push_back(TBankFile{Piece.Name, std::move(Bytes)});
+                Open.erase(Piece.Name);
+            }
+        },
+        [&](const std::string& Message) { Export.Messages.push_back(Message); });
     return Export;
 }

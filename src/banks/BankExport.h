@@ -15,25 +15,31 @@ struct TBankFile {
     std::string Bytes;
 };
 
-// Takes each file as soon as it is whole, so that the folder's files need
-// not all be held at once.
-using TBankSink = std::function<void(TBankFile)>;
-
-struct TBankReport {
-    // What went wrong: banks cut short, sizes past the data, unknown layouts.
-    std::vector<std::string> Messages;
-    // One line a bank, as index.txt has it, for the verbose report.
-    std::vector<std::string> Banks;
+// A piece of a file as it is made. A file's pieces come in order, the one
+// with Last set ending it, and one file's pieces may come between another's.
+struct TBankPiece {
+    const std::string& Name;
+    std::string_view Bytes;
+    bool Last;
 };
+
+// Takes each file piece by piece as it is made, so that neither the
+// folder's files nor a large image need be held whole.
+using TBankSink = std::function<void(const TBankPiece&)>;
+
+// Takes each message as it comes: banks cut short, sizes past the data,
+// unknown layouts.
+using TBankTell = std::function<void(const std::string& Message)>;
 
 // The banks of FileBytes: a whole program (header, source, "AmBs" and its
 // banks), a loose bank (starting "AmSp", "AmIc" or "AmBk") or several
 // ("AmBs", a count, the banks). Each file goes to Sink, the banks' in
-// file order and "index.txt" last; none when there are no banks. Texts are
-// in UTF-8 when Utf8 is set, else as the file holds them. Never throws on
-// what the file holds: a size past its end is a message, and nothing is
-// read outside it.
-TBankReport ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink);
+// file order and "index.txt" last; none when there are no banks; what
+// went wrong goes to Tell. Texts are in UTF-8 when Utf8 is set, else as the
+// file holds them. Never throws on what the file holds: a size past its end
+// is a message, and nothing is read outside it. Gives the banks' own lines
+// of the index, one a bank, for the verbose report.
+std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, const TBankSink& Sink, const TBankTell& Tell);
 
 // The index's name in the banks folder.
 inline const std::string IndexName = "index.txt";
@@ -42,8 +48,11 @@ inline const std::string IndexName = "index.txt";
 // a heading of their own; nothing when there are none.
 void AddNotWritten(std::string& Index, const std::vector<std::string>& Names);
 
-struct TBankExport : TBankReport {
-    // Every file, in the order the sink would take them.
+struct TBankExport {
+    std::vector<std::string> Messages;
+    // One line a bank, as index.txt has it.
+    std::vector<std::string> Banks;
+    // Every file, in the order each ended.
     std::vector<TBankFile> Files;
 };
 

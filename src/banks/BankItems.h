@@ -5,6 +5,7 @@
 #include "DecodeBudget.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ struct TBankOutput {
     std::string Prefix;
     bool Utf8 = false;
     const TBankSink* Sink = nullptr;
-    std::vector<std::string>* Messages = nullptr;
+    const TBankTell* Tell = nullptr;
     // What the bank's index line lists as written, after its .abk.
     std::vector<std::string> Written;
     // The index lines below the bank's own, one a file or an item.
@@ -23,11 +24,16 @@ struct TBankOutput {
     TDecodeBudget Budget;
 
     // A file of the bank, named relative to the banks folder.
-    void Add(std::string Name, std::string Bytes) { (*Sink)(TBankFile{std::move(Name), std::move(Bytes)}); }
+    void Add(const std::string& Name, std::string_view Bytes) { (*Sink)(TBankPiece{Name, Bytes, true}); }
+    // A file of the bank made in pieces, each handed on as it comes.
+    std::function<void(std::string_view, bool)> Pieces(std::string Name)
+    {
+        return [this, Name = std::move(Name)](std::string_view Bytes, bool Last) { (*Sink)(TBankPiece{Name, Bytes, Last}); };
+    }
     // A message about the bank, prefixed by its name.
     void Problem(const std::string& Text) { Problem(Prefix, Text); }
     // A message about one of its files (or items), named as written.
-    void Problem(const std::string& Item, const std::string& Text) { Messages->push_back(Item + ": " + Text); }
+    void Problem(const std::string& Item, const std::string& Text) { (*Tell)(Item + ": " + Text); }
 };
 
 // A bank's budget: this many times its size, and a little more.

@@ -9,6 +9,8 @@
 #include "RunError.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -36,14 +38,6 @@ void MakeFolders(const std::string& Folder, const std::string& Name, std::set<st
     }
 }
 
-void WriteFile(const std::string& Name, const std::string& Bytes)
-{
-    // A link among the banks' files is replaced, never written through.
-    TReplacingFile File(Name, TLinkRule::Replaced);
-    File.Write(Bytes.data(), Bytes.size());
-    File.Commit();
-}
-
 } // namespace
 
 std::string BanksFolderName(const std::string& InputName, bool BankFile)
@@ -58,28 +52,27 @@ bool IsBankFile(const std::string& InputName)
 
 namespace {
 
-// The files under Folder that are not among Written, each named as the
-// index names files: relative to Folder, '/'-separated.
-std::vector<std::string> NotWritten(const std::string& Folder, const std::set<std::string>& Written)
+// The files under Folder, each named as the index names files: relative to
+// Folder, '/'-separated.
+std::set<std::string> FilesIn(const std::string& Folder)
 {
-    std::vector<std::string> Left;
+    std::set<std::string> Files;
     const std::string Native = NativePath(Folder);
     for (std::string Name : FindFilesInTree(Folder, {"*"}, {}).Names) {
         Name.erase(0, Native.size() + 1);
         std::replace(Name.begin(), Name.end(), NativeSeparator, '/');
-        if (Written.count(Name) == 0)
-            Left.push_back(std::move(Name));
+        Files.insert(std::move(Name));
     }
-    return Left;
+    return Files;
 }
 
 // Text of TextLineEnd lines as the screen shows lines.
-void ShowText(const std::string& Text, std::ostream& Screen)
+void ShowText(std::string_view Text, std::ostream& Screen)
 {
     const std::string_view End = TextLineEnd;
     for (std::size_t At = 0; At < Text.size();) {
         const std::size_t Next = std::min(Text.find(End, At), Text.size());
-        Screen << std::string_view(Text).substr(At, Next - At) << '\n';
+        Screen << Text.substr(At, Next - At) << '\n';
         At = Next + End.size();
     }
 }
@@ -89,36 +82,60 @@ void ShowText(const std::string& Text, std::ostream& Screen)
 void WriteBanks(const std::string& InputName, std::string_view Bytes, const TBankOptions& Options, std::ostream& Messages)
 {
     const std::string Folder = BanksFolderName(InputName, StartsAsBankFile(Bytes));
-    std::set<std::string> Made, Written;
-    std::size_t Left = 0;
-    const TBankReport Report = ExportBanks(Bytes, Options.Utf8, [&](TBankFile File) {
-        if (Options.ScreenOnly) {
-            if (File.Name == IndexName)
-                ShowText(File.Bytes, Messages);
-            return;
-        }
-        MakeFolders(Folder, File.Name, Made);
-        Written.insert(File.Name);
-        // The index comes last: what the folder holds besides is known then.
-        if (File.Name == IndexName) {
-            const std::vector<std::string> Others = NotWritten(Folder, Written);
-            AddNotWritten(File.Bytes, Others);
-            Left = Others.size();
-        }
-        const std::string Name = Folder + "/" + File.Name;
-        // A banks folder holding the input itself (a link to it) must not lose it.
-        if (SameFile(Name, InputName))
-            Messages << "Error: " << Name << " would overwrite the input file, skipped.\n";
-        else
-            WriteFile(Name, File.Bytes);
-    });
-    for (const std::string& Message : Report.Messages)
-        Messages << "Warning: " << InputName << ": " << Message << '\n';
-    if (Left > 0)
-        Messages << "Warning: " << InputName << ": " << Counted(Left, "file") << " in " << Folder
+    std::set<std::string> Made;
+    // What the folder held before the export and the export has not written,
+    // looked at before its first file is written.
+    std::set<std::string> Left;
+    bool Begun = false;
+    // The files begun and not yet ended; none for a file skipped.
+    std::map<std::string, std::unique_ptr<TReplacingFile>> Open;
+    const std::vector<std::string> Lines = ExportBanks(
+        Bytes, Options.Utf8,
+        [&](const TBankPiece& Piece) {
+            if (Options.ScreenOnly) {
+                if (Piece.Name == IndexName)
+                    ShowText(Piece.Bytes, Messages);
+                return;
+            }
+            auto Found = Open.find(Piece.Name);
+            if (Found == Open.end()) {
+                const std::string Name = Folder + "/" + Piece.Name;
+                MakeFolders(Folder, Piece.Name, Made);
+                if (!Begun)
+                    Left = FilesIn(Folder);
+                Begun = true;
+                Left.erase(Piece.Name);
+                // A banks folder holding the input itself (a link to it) must not lose it.
+                const bool Skipped = SameFile(Name, InputName);
+                if (Skipped)
+                    Messages << "Error: " << Name << " would overwrite the input file, skipped.\n";
+                // A link among the banks' files is replaced, never written through.
+                Found = Open.emplace(Piece.Name, Skipped ? nullptr : std::make_unique<TReplacingFile>(Name, TLinkRule::Replaced)).first;
+            }
+            if (!Found->second) {
+                if (Piece.Last)
+                    Open.erase(Found);
+                return;
+            }
+            TReplacingFile& File = *Found->second;
+            File.Write(Piece.Bytes.data(), Piece.Bytes.size());
+            if (!Piece.Last)
+                return;
+            // The index ends last: what the folder holds besides is known then.
+            if (Piece.Name == IndexName) {
+                std::string Others;
+                AddNotWritten(Others, std::vector<std::string>(Left.begin(), Left.end()));
+                File.Write(Others.data(), Others.size());
+            }
+            File.Commit();
+            Open.erase(Found);
+        },
+        [&](const std::string& Message) { Messages << "Warning: " << InputName << ": " << Message << '\n'; });
+    if (!Left.empty())
+        Messages << "Warning: " << InputName << ": " << Counted(Left.size(), "file") << " in " << Folder
                  << " not written by this export, left in place and listed in its index\n";
     // The index shown says it all already.
     if (Options.Verbose && !Options.ScreenOnly)
-        for (const std::string& Bank : Report.Banks)
+        for (const std::string& Bank : Lines)
             Messages << "Bank " << Bank << '\n';
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What a bank may still decode, in bytes of pixels and sound. A bank's items
-// may share their bytes, so a bank of offsets to one long sound could ask for
-// the sound over and over: the budget keeps what a bank costs in step with
-// its size.
+// What a bank may still make, in bytes: the planes unpacked, colour numbers,
+// RGB and filtered rows of every image and sheet, the sounds and texts. A
+// bank's items may share their bytes, so a bank of offsets to one long sound
+// could ask for the sound over and over: the budget keeps what a bank costs
+// in step with its size.
 #include <cstdint>
 
 struct TDecodeBudget {

@@ -48,7 +48,15 @@ TSheet LayOut(const std::vector<const TBankImage*>& Shown)
     return Sheet;
 }
 
-// All the images on one picture, in their bank's order, on colour 0.
+// The planes of a whole image.
+TPlanarImage PlanesOf(const TBankImage& Image)
+{
+    return TPlanarImage{Image.Width * 2, Image.Height, Image.Depth, Image.Planes};
+}
+
+// All the images on one picture, in their bank's order, on colour 0, made
+// row by row: each row of the sheet from the rows of the images beside
+// one another on it.
 void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palette, bool Sprites, TBankOutput& Out)
 {
     std::vector<const TBankImage*> Shown;
@@ -70,17 +78,31 @@ void AddSheet(const std::vector<TBankImage>& Images, const TPaletteWords& Palett
         Out.Problem("images too unlike in size for a sheet, none written");
         return;
     }
-    std::string Canvas(std::size_t(Sheet.Width) * Sheet.Height, '\0');
-    for (std::size_t At = 0; At < Shown.size(); ++At) {
-        const TBankImage& Image = *Shown[At];
-        const std::string Numbers = ChunkyPixels(TPlanarImage{Image.Width * 2, Image.Height, Image.Depth, Image.Planes});
-        const uint32_t Width = Image.Width * 16;
-        for (uint32_t Row = 0; Row < Image.Height; ++Row)
-            std::copy_n(&Numbers[std::size_t(Row) * Width], Width,
-                        &Canvas[(std::size_t(Sheet.Places[At].second) + Row) * Sheet.Width + Sheet.Places[At].first]);
+    if (!Out.Budget.Spend(uint64_t(Sheet.Width) * Sheet.Height + PngRowBytes(Sheet.Width, Sheet.Height, false)))
+        return;
+    const std::string Name = Out.Prefix + "/sheet.png";
+    TPngWriter Png(Sheet.Width, Sheet.Height, PngPalette(Palette, Depth), Sprites, {}, Out.Pieces(Name));
+    std::string Row(Sheet.Width, '\0');
+    uint32_t Y = 0;
+    // Each run of images on one row of the sheet, after the gap above it.
+    for (std::size_t First = 0, End = 0; First < Shown.size(); First = End) {
+        const uint32_t Top = Sheet.Places[First].second;
+        uint32_t Height = 0;
+        for (End = First; End < Shown.size() && Sheet.Places[End].second == Top; ++End)
+            Height = std::max(Height, Shown[End]->Height);
+        std::fill(Row.begin(), Row.end(), '\0');
+        for (; Y < Top; ++Y)
+            Png.Row(Row);
+        for (uint32_t Line = 0; Line < Height; ++Line, ++Y) {
+            std::fill(Row.begin(), Row.end(), '\0');
+            for (std::size_t At = First; At < End; ++At)
+                if (Line < Shown[At]->Height)
+                    ChunkyRow(PlanesOf(*Shown[At]), Line, &Row[Sheet.Places[At].first]);
+            Png.Row(Row);
+        }
     }
-    Out.Add(Out.Prefix + "/sheet.png", EncodePng(Sheet.Width, Sheet.Height, Canvas, PngPalette(Palette, Depth), Sprites));
-    Out.Written.push_back(Out.Prefix + "/sheet.png");
+    Png.Finish();
+    Out.Written.push_back(Name);
 }
 
 // The image's PNG, or why there is none.
@@ -95,8 +117,10 @@ void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWo
         Detail += ": empty, not written";
     else if (Image.Depth > MaxDepth)
         Detail += ": more planes than colour numbers hold, not written";
+    else if (!Out.Budget.Spend(ImagePngBytes(Image.Width * 2, Image.Height, Image.Depth, false)))
+        Detail += ": past what the bank's size allows to decode, not written";
     else
-        Out.Add(Out.Prefix + "/" + Name, ImagePng(TPlanarImage{Image.Width * 2, Image.Height, Image.Depth, Image.Planes}, Palette, false, Sprites));
+        WriteImagePng(PlanesOf(Image), Palette, false, Sprites, {}, Out.Pieces(Out.Prefix + "/" + Name));
     Out.Details.push_back(Detail);
 }
 
@@ -147,15 +171,15 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
     const TPaletteWords Palette = ReadPalette(In);
     // A screen header cut short leaves no picture header behind it, which unpacking tells.
     (void)In.TakeError();
+    const bool Ham = (Mode & HamMode) != 0;
     TUnpackedPicture Picture;
     std::string Problem;
-    if (!UnpackPicture(Data.substr(std::min(Data.size(), ScreenHeaderSize)), Out.Budget, Picture, Problem)) {
+    if (!UnpackPicture(Data.substr(std::min(Data.size(), ScreenHeaderSize)), Ham, Out.Budget, Picture, Problem)) {
         Out.Problem(Problem + ", only the bank written");
         return;
     }
     if (Picture.Missing > 0)
         Out.Problem("picture streams " + std::to_string(Picture.Missing) + " bytes short, read as zeros");
-    const bool Ham = (Mode & HamMode) != 0;
     const TPlanarImage Image = Picture.Image();
     std::string Detail = "  " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + ", " +
                          ((Mode & HiresMode) ? "high" : "low") + " resolution" + ((Mode & LaceMode) ? ", interlaced" : "") +
@@ -170,6 +194,6 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
         Out.Problem("picture with no pixels, only the bank written");
         return;
     }
-    Out.Add(Out.Prefix + ".png", ImagePng(Image, Palette, Ham, false, ModeAspect(Mode)));
+    WriteImagePng(Image, Palette, Ham, false, ModeAspect(Mode), Out.Pieces(Out.Prefix + ".png"));
     Out.Written.push_back(Out.Prefix + ".png");
 }

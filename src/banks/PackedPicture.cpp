@@ -69,7 +69,7 @@ void Unpack(TStream& PictureBytes, TStream& Points, TStream& Rle, uint32_t Width
 
 } // namespace
 
-bool UnpackPicture(std::string_view Bytes, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem)
+bool UnpackPicture(std::string_view Bytes, bool Ham, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem)
 {
     TFieldCursor In(Bytes);
     if (In.Long() != PictureMagic) {
@@ -94,11 +94,17 @@ bool UnpackPicture(std::string_view Bytes, TDecodeBudget& Budget, TUnpackedPictu
         Problem = "picture of " + std::to_string(Size) + " bytes, more than its " + std::to_string(PointsBytes.size()) + " POINTS bytes give";
         return false;
     }
-    if (!Budget.Spend(Size)) {
+    if (Size > MaxPictureBytes) {
+        Problem = "picture of " + std::to_string(Size) + " bytes, more than the " + std::to_string(MaxPictureBytes) + " held at once";
+        return false;
+    }
+    // A picture without planes has no PNG to pay for.
+    const uint64_t PngBytes = Size == 0 ? 0 : ImagePngBytes(Width, Lumps * LumpHeight, Planes, Ham);
+    if (!Budget.Spend(Size + PngBytes)) {
         Problem = "picture past what the bank's size allows to decode";
         return false;
     }
-    Picture.Planar.assign(Size, '\0');
+    Picture.Planar.assign(static_cast<std::size_t>(Size), '\0');
     Picture.Missing = 0;
     TStream PictureStream(Bytes.substr(PictureHeaderSize, PointsAt - PictureHeaderSize), Picture.Missing);
     TStream Points(PointsBytes, Picture.Missing);

@@ -26,10 +26,17 @@ struct TUnpackedPicture {
     std::size_t PictureUsed = 0, PictureSize = 0, PointsUsed = 0, PointsSize = 0, RleUsed = 0, RleSize = 0;
 };
 
+// The most bytes of planes a picture may unpack to: they are held whole
+// while its rows are made. Far past any screen the Amiga shows (a 1280 × 512
+// screen of 8 planes is 640 KB), and small enough that no picture, however
+// made, costs more memory than this.
+constexpr uint64_t MaxPictureBytes = 32 << 20;
+
 // Unpacks the picture whose header starts Bytes; its RLE stream runs to the
 // end of Bytes. False, with Problem saying why, for a header that is not one
 // or asks for more than its streams could give (each POINTS byte stands for
-// 64 bytes at most), so that a lying size costs nothing. The bytes unpacked
-// come out of Budget. A stream that ends early reads as zeros,
-// counted in Missing.
-bool UnpackPicture(std::string_view Bytes, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem);
+// 64 bytes at most), so that a lying size costs nothing, or for more than
+// MaxPictureBytes. The bytes unpacked and those its PNG will make (in RGB
+// where ScreenColours says so with Ham) come out of Budget before any is
+// made. A stream that ends early reads as zeros, counted in Missing.
+bool UnpackPicture(std::string_view Bytes, bool Ham, TDecodeBudget& Budget, TUnpackedPicture& Picture, std::string& Problem);

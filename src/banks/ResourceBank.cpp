@@ -58,14 +58,14 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
         const std::size_t Start = std::min<std::size_t>(Offsets[At], Images.size());
         TUnpackedPicture Picture;
         std::string Problem;
-        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Out.Budget, Picture, Problem)) {
+        if (!UnpackPicture(Images.substr(Start, ItemEnd(Offsets, At, Images.size()) - Start), Ham, Out.Budget, Picture, Problem)) {
             Out.Problem(Name, Problem + ", not written");
             continue;
         }
         const TPlanarImage Image = Picture.Image();
         Out.Details.push_back("  " + Name + " " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + AspectText(ModeAspect(Mode)));
         if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
-            Out.Add(Name, ImagePng(Image, Palette, Ham, false, ModeAspect(Mode)));
+            WriteImagePng(Image, Palette, Ham, false, ModeAspect(Mode), Out.Pieces(Name));
     }
     Out.Written.push_back(Counted(Offsets.size(), "image") + " in " + Out.Prefix + "/images/");
 }

@@ -1,8 +1,10 @@
 #include "PngWriter.h"
 
-#include "Deflate.h"
-
 namespace {
+
+// Image data is put out in chunks of about this size: every picture of the
+// Amiga's compresses to less, so each of theirs has the one chunk.
+constexpr std::size_t DataChunkSize = 1 << 20;
 
 void PutLong(std::string& Out, uint32_t Value)
 {
@@ -14,30 +16,15 @@ void PutLong(std::string& Out, uint32_t Value)
 void PutChunk(std::string& Out, const char* Type, std::string_view Data)
 {
     PutLong(Out, static_cast<uint32_t>(Data.size()));
-    const std::size_t TypeAt = Out.size();
     Out.append(Type, 4);
     Out.append(Data);
-    PutLong(Out, Crc32(std::string_view(Out).substr(TypeAt)));
-}
-
-// Each row behind filter byte 0 (none): the pixels deflate well as they are,
-// and trying filters would cost more than it saves on pictures this small.
-std::string FilteredRows(uint32_t Height, std::string_view Pixels)
-{
-    const std::size_t RowSize = Height == 0 ? 0 : Pixels.size() / Height;
-    std::string Rows;
-    Rows.reserve(Pixels.size() + Height);
-    for (uint32_t Row = 0; Row < Height; ++Row) {
-        Rows += '\0';
-        Rows.append(Pixels.substr(Row * RowSize, RowSize));
-    }
-    return Rows;
+    PutLong(Out, Crc32(Data, Crc32(std::string_view(Type, 4))));
 }
 
 } // namespace
 
-std::string EncodePng(uint32_t Width, uint32_t Height, std::string_view Pixels, std::string_view Palette, bool Colour0Clear,
-                      TPixelAspect Aspect)
+TPngWriter::TPngWriter(uint32_t Width, uint32_t Height, std::string_view Palette, bool Colour0Clear, TPixelAspect Aspect, TPut Put)
+    : Put(std::move(Put))
 {
     std::string Png("\x89PNG\r\n\x1a\n", 8);
     std::string Header;
@@ -58,7 +45,39 @@ std::string EncodePng(uint32_t Width, uint32_t Height, std::string_view Pixels, 
         PutChunk(Png, "PLTE", Palette);
     if (!Palette.empty() && Colour0Clear)
         PutChunk(Png, "tRNS", std::string_view("\0", 1));
-    PutChunk(Png, "IDAT", Deflate(FilteredRows(Height, Pixels)));
-    PutChunk(Png, "IEND", "");
-    return Png;
+    this->Put(Png, false);
+}
+
+// Each row behind filter byte 0 (none): the pixels deflate well as they are,
+// and trying filters would cost more than it saves on pictures this small.
+void TPngWriter::Row(std::string_view Pixels)
+{
+    Filtered.assign(1, '\0');
+    Filtered.append(Pixels);
+    Deflater.Push(Filtered, Data);
+    if (Data.size() >= DataChunkSize)
+        PutData();
+}
+
+void TPngWriter::Finish()
+{
+    Deflater.Finish(Data);
+    PutData();
+    std::string End;
+    PutChunk(End, "IEND", "");
+    Put(End, true);
+}
+
+void TPngWriter::PutData()
+{
+    std::string Chunk;
+    Chunk.reserve(Data.size() + 12);
+    PutChunk(Chunk, "IDAT", Data);
+    Data.clear();
+    Put(Chunk, false);
+}
+
+uint64_t PngRowBytes(uint32_t Width, uint32_t Height, bool Rgb)
+{
+    return (uint64_t(Width) * (Rgb ? 3 : 1) + 1) * Height;
 }
