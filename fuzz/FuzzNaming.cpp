@@ -1,8 +1,8 @@
 // Arbitrary bytes as an AMOS source, converted under the naming switch:
 // with AMOS Professional's built-in tables, and with a small installation of
 // a config and two libraries in a folder. The last byte picks the options
-// and which of the two. Every listing holds a line, and far from the end of
-// the data the same bytes give the same lines.
+// (the editor's text among them) and which of the two. Every listing holds a
+// line, and far from the end of the data the same bytes give the same lines.
 #include "AMOSHandler.h"
 #include "AmosBytes.h"
 #include "Converter.h"
@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     Chosen.Reformat = Options & 1;
     Chosen.BreakOnError = Options & 2;
     Chosen.LineNumbers = Options & 4;
+    Chosen.EditorText = Options & 32;
     Handler.SetOptions(Chosen);
     Messages.str("");
     if (!Handler.ReadSource("fuzz.amos", Source))

@@ -158,7 +158,7 @@ const std::string EndOfSwitches = "--";
 
 // Lystrel's own switches, each one letter: one of them on the line, or "--",
 // and the whole line is read by Lystrel's own rules.
-const char OwnSwitchLetters[] = "ouxapgm";
+const char OwnSwitchLetters[] = "ouxapgme";
 // The switches of one letter that AMOS users had before.
 const char FormerSwitchLetters[] = "bdlrsv";
 

@@ -34,6 +34,6 @@ struct TOwnCommandLine {
 };
 
 // The line by Lystrel's own rules, which hold once it holds "--" or one of
-// Lystrel's own switches (o, u, x, a, g, m, p or p=...); none otherwise, for
+// Lystrel's own switches (o, u, x, a, g, m, e, p or p=...); none otherwise, for
 // the switches that AMOS users had before to keep their meaning.
 std::optional<TOwnCommandLine> ParseOwnCommandLine(const std::string& CommandLine);

@@ -42,6 +42,7 @@ const char* const SwitchLines[] = {
 const char* const OwnSwitchLines[] = {
     " /o ......... Listing alone on standard output, messages on standard error",
     " /p[=<dir>] . Name every token as AMOS Professional does (its tables, or an installation's)",
+    " /e ......... The text AMOS Professional's editor saves, byte for byte, in NAME.Asc (implies /p)",
     " /u ......... Bytes 0x80-0xFF as UTF-8 of the Amiga's characters",
     " /x ......... Also write the program's banks into a folder beside its listing",
     " /a ......... Convert every .AMOS program in the named folders and all folders below",
@@ -53,7 +54,7 @@ const char* const OwnSwitchLines[] = {
 
 const char* const HelpLines[] = {
     "",
-    "With /o, /p, /u, /x, /a, /g, /m or --, every name given is converted in turn, each",
+    "With /o, /p, /e, /u, /x, /a, /g, /m or --, every name given is converted in turn, each",
     "mask (* and ?) expanded without regard to case, and every input that cannot",
     "be converted is named on standard error.",
     "",
@@ -130,12 +131,13 @@ bool AnswerRequest(const std::string& CommandLine, std::ostream& Out)
     return true;
 }
 
-// Switches that stand for others as well: git's form is /o /u /p.
+// Switches that stand for others as well: git's form is /o /u /p, and the
+// editor's text is spelled as the editor spells it (/p, or a /p= given).
 struct TImpliedSwitches {
     char Switch;
     const char* Implied;
 };
-const TImpliedSwitches ImpliedSwitches[] = {{'g', "oup"}};
+const TImpliedSwitches ImpliedSwitches[] = {{'g', "oup"}, {'e', "p"}};
 
 void AddImpliedSwitches(std::vector<std::string>& Arguments)
 {
@@ -182,6 +184,8 @@ struct TRun {
     bool ListingOnly = false;
     bool ScreenOnly = false;
     bool Utf8 = false;
+    // The editor's text, in NAME.Asc.
+    bool EditorText = false;
     // Lystrel's own rules: every name on the line converted, masks matched in
     // any case, and every input that fails told and counted in the status.
     bool OwnRules = false;
@@ -260,6 +264,12 @@ void ShowHead(TRun& Run, const std::string& InputName)
     ++Run.Shown;
 }
 
+// The file an input's text goes to: its listing, or the editor's text.
+std::string TextName(const TRun& Run, const std::string& Input)
+{
+    return Run.EditorText ? WithExtension(Input, ".Asc") : ListingName(Input);
+}
+
 TBankOptions BankOptions(const TRun& Run)
 {
     return TBankOptions{Run.Utf8, Run.Handler.GetOptions().Verbose, Run.ScreenOnly};
@@ -275,7 +285,7 @@ std::string WriteListing(TRun& Run, const std::string& Input)
         ShowHead(Run, Input);
         ShowFile(Run.Handler, Run.Listing, Run.Utf8);
     } else {
-        const std::string OutputName = Run.ScreenOnly ? std::string() : ListingName(Input);
+        const std::string OutputName = Run.ScreenOnly ? std::string() : TextName(Run, Input);
         // A listing written over its own input would destroy the only copy.
         // The listing, often not there yet, is looked up first.
         if (!OutputName.empty() && SameFile(OutputName, Input))
@@ -394,6 +404,7 @@ TListingOptions ListingOptions(const std::vector<std::string>& Arguments)
     Options.Reformat = SwitchPresent(Arguments, 'r');
     Options.Verbose = SwitchPresent(Arguments, 'v');
     Options.InStep = NamingSwitch(Arguments).has_value();
+    Options.EditorText = SwitchPresent(Arguments, 'e');
     return Options;
 }
 
@@ -435,6 +446,7 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
     // With /o no file is written anyway, so /d has nothing left to change.
     Run.ScreenOnly = !Run.ListingOnly && SwitchPresent(Arguments, 'd');
     Run.Utf8 = SwitchPresent(Arguments, 'u');
+    Run.EditorText = SwitchPresent(Arguments, 'e');
     Run.OwnRules = OwnRules;
     Run.Tree = SwitchPresent(Arguments, 'a');
     Run.Banks = SwitchPresent(Arguments, 'x');
@@ -542,7 +554,13 @@ int RunRefusing(const std::string& CommandLine, std::ostream& Out, std::ostream&
         PrintUsage(Out);
         return 0;
     }
+    // The editor's text is neither tidied nor numbered.
+    if (SwitchPresent(Arguments, 'e') && (SwitchPresent(Arguments, 'r') || SwitchPresent(Arguments, 'l')))
+        throw TRefusal("unknown combination of switches: /e with /r or /l, which would change the editor's text");
     const bool ListingOnly = SwitchPresent(Arguments, 'o');
+    // The editor's text ends its lines with LF on every platform.
+    if (ListingOnly && SwitchPresent(Arguments, 'e'))
+        WriteStandardOutputAsBytes();
     std::ostream& Messages = ListingOnly ? Err : Out;
     const TListingOptions Options = ListingOptions(Arguments);
     TAMOSHandler Handler(Messages, Options);

@@ -13,6 +13,12 @@
 #include <cstring>
 
 #include "AMOSHandlerRules.inc"
+#include "AMOSHandlerLines.inc"
+
+// The listing's form is compiled here, the editor's in EditorText.cpp: the
+// rules of each form are compiled as they would be alone.
+#define LYSTREL_EDITOR_FORM_ELSEWHERE(Sink) extern template void TAMOSHandler::DetokenizeAs<TTextForm::Editor>(Sink&);
+LYSTREL_FOR_EACH_SINK(LYSTREL_EDITOR_FORM_ELSEWHERE)
 
 namespace {
 
@@ -39,22 +45,36 @@ int32_t MostBytesPerWordOf(const std::vector<TAMOSToken>& Tokens)
     return Most;
 }
 
-// A code's rules, for both of the line decoder's cursors, from its kind (for
-// the converter's own entry type).
-template <class TEntry>
-void SetRules(TEntry& Entry, TCodeKind Kind)
+// The kind of a code listed by a text of Size bytes, which the editor's
+// text spaces by its lead.
+TCodeKind KeywordKind(std::size_t Size, bool WithData, TLead Lead)
 {
-    Entry.Rules[TLineDecoder<TEdgeCursor>::RuleSlot] = TLineDecoder<TEdgeCursor>::RuleAddress(Kind);
-    Entry.Rules[TLineDecoder<TInsideCursor>::RuleSlot] = TLineDecoder<TInsideCursor>::RuleAddress(Kind);
-}
-
-// The kind of a code listed by a text of Size bytes.
-TCodeKind KeywordKind(std::size_t Size, bool WithData)
-{
-    return Size > ShortCopy ? KindLongKeyword : WithData ? KindKeywordWithData : KindKeyword;
+    if (Size > ShortCopy)
+        return KindLongKeyword;
+    if (WithData)
+        return KindKeywordWithData;
+    switch (Lead) {
+    case LeadWord:
+        return KindWordKeyword;
+    case LeadColon:
+        return KindColonKeyword;
+    case LeadOpening:
+        return KindOpeningKeyword;
+    default:
+        return KindKeyword;
+    }
 }
 
 } // namespace
+
+// The editor's rules come from the file that compiles them.
+void TAMOSHandler::SetRules(TCodeEntry& Entry, uint8_t Kind, TTextForm Form)
+{
+    if (Form == TTextForm::Editor)
+        SetEditorRules(Entry, Kind);
+    else
+        SetFormRules<TTextForm::Listing>(Entry, static_cast<TCodeKind>(Kind));
+}
 
 // ---------------------------------------------------------------- converter
 
@@ -70,9 +90,9 @@ void TAMOSHandler::AddTokens(const TTokenEntries& Entries, TNameSource Source)
         AddToken(Entry.ID, Entry.Text, Entry.Increment, Entry.SkipBytes, Source);
 }
 
-void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source)
+void TAMOSHandler::AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source, bool Instruction)
 {
-    Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes, Source});
+    Tokens.push_back(TAMOSToken{ID, Text, Increment, SkipBytes, Source, Instruction});
     CodeTable.clear();
     const int32_t Index = static_cast<int32_t>(Tokens.size());
     const auto Wins = [this, Source](int32_t Held) { return Held == 0 || Tokens[static_cast<std::size_t>(Held - 1)].Source > Source; };
@@ -95,13 +115,43 @@ std::string TAMOSHandler::ListedText(const TAMOSToken& Token) const
     return TableName.empty() ? Token.Text : TableNameText(TableName);
 }
 
-void TAMOSHandler::BuildCodeTable()
+std::vector<std::string> TAMOSHandler::EditorTextsOfTokens() const
 {
-    // Each core code's winning entry, with the text it lists the code by;
-    // room for every text up front, so that the pointers into it stay put.
+    // The first library entry of each code and key.
+    std::unordered_map<int32_t, const TAMOSToken*> Spelled;
+    for (const TAMOSToken& Token : Tokens)
+        if (Token.Source == LibraryNames)
+            Spelled.emplace(Token.ID, &Token);
+    std::vector<std::string> Texts;
+    Texts.reserve(Tokens.size());
+    for (const TAMOSToken& Token : Tokens) {
+        const auto Named = Spelled.find(Token.ID);
+        if (Named == Spelled.end()) {
+            Texts.push_back(ListedText(Token));
+            continue;
+        }
+        std::string& Text = Texts.emplace_back(ListedText(*Named->second));
+        if (Named->second->Instruction && !Text.empty() && Text.back() != ' ')
+            Text += ' ';
+    }
+    return Texts;
+}
+
+void TAMOSHandler::BuildCodeTable(TTextForm Form)
+{
+    EditorTexts.clear();
+    if (Form == TTextForm::Editor)
+        EditorTexts = EditorTextsOfTokens();
+    TableForm = Form;
+    // Each core code's winning entry, with the text it lists the code by (in
+    // the editor's text, the editor's); room for every text up front, so that
+    // the pointers into it stay put.
     std::vector<std::pair<const TAMOSToken*, std::string>> Listed = ListedEntries();
     Listed.erase(std::remove_if(Listed.begin(), Listed.end(), [](const auto& Entry) { return Entry.first->ID < 0 || Entry.first->ID >= CoreCodeCount; }),
                  Listed.end());
+    if (Form == TTextForm::Editor)
+        for (auto& [Token, Text] : Listed)
+            Text = EditorTexts[static_cast<std::size_t>(Token - Tokens.data())];
     std::size_t Room = ShortCopy;
     std::size_t LongestText = 0;
     for (const TAMOSToken& Token : Tokens)
@@ -116,24 +166,24 @@ void TAMOSHandler::BuildCodeTable()
     KeywordTexts.reserve(Room);
     LearnedTexts.clear();
     TCodeEntry Unlisted;
-    SetRules(Unlisted, KindUnlisted);
+    SetRules(Unlisted, KindUnlisted, Form);
     CodeTable.assign(CoreCodeCount, Unlisted);
     for (const auto& [Token, Text] : Listed) {
         // An empty text lists nothing: the code is treated as unlisted, but
         // a comment keyword still has its (empty) text.
         const bool WithData = Token->Increment != 0 || Token->SkipBytes != 0;
-        const TCodeKind Kind = Text.empty() ? KindUnlisted : KeywordKind(Text.size(), WithData);
+        const TCodeKind Kind = Text.empty() ? KindUnlisted : KeywordKind(Text.size(), WithData, LeadOf(Text));
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Token->ID)];
-        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token->Increment, Token->SkipBytes};
-        SetRules(Code, Kind);
+        Code = TCodeEntry{KeywordTexts.data() + KeywordTexts.size(), static_cast<uint32_t>(Text.size()), Token->Increment, Token->SkipBytes, LeadOf(Text)};
+        SetRules(Code, Kind, Form);
         KeywordTexts += Text;
     }
     KeywordTexts.append(ShortCopy, '\0');
     // The decoder's own codes keep the dictionary's text, which only comments use.
     for (const auto& Entry : DecoderCodes) {
         TCodeEntry& Code = CodeTable[static_cast<std::size_t>(Entry.Code)];
-        Code = TCodeEntry{Code.Text, Code.Size, 0, 0};
-        SetRules(Code, Entry.Kind);
+        Code = TCodeEntry{Code.Text, Code.Size, 0, 0, Code.Lead};
+        SetRules(Code, Entry.Kind, Form);
     }
 }
 
@@ -162,7 +212,7 @@ void TAMOSHandler::NameTokens(const std::vector<TLibraryNames>& Libraries)
     AddTokens(NamingTokens, InlineDataNames);
     for (const TLibraryNames& Library : Libraries)
         for (const TLibraryToken& Token : Library.Tokens)
-            AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames);
+            AddToken(Library.Number * 65536 + Token.Offset, Token.Text, 0, 0, LibraryNames, IsInstruction(Token.Parameters));
 }
 
 void TAMOSHandler::GenerateTokenTable()
@@ -192,6 +242,7 @@ bool TAMOSHandler::UseSource(const std::string& Filename, TFileBytes Bytes)
     Source = std::move(Bytes);
     Data = Source.Bytes;
     ReadPos = 1;
+    RecordsEnd = 0;
     const std::string Header = ReadString(Data, ReadPos, ProgramHeaderSize, 0);
     if (Options.Verbose) {
         Out << "Input:  \"" << Filename << "\" (" << Data.size() << " bytes)\n";
@@ -239,123 +290,54 @@ std::vector<std::string> TAMOSHandler::Detokenize()
 template <class TSink>
 void TAMOSHandler::Detokenize(TSink& Listing)
 {
-    Done = false;
-    Lines.Clear();
-    TLineNumber Number;
-    PrepareLines();
-    do {
-        char* const Line = Lines.Tail();
-        const std::string_view Text = DecodeLineAt(Line, Options.LineNumbers ? Number.Write(Line) : Line);
-        Listing.Add(Text);
-        Lines.Keep(Line + Text.size());
-        if (Lines.Full()) {
-            Listing.AddBytes(Lines.View());
-            Lines.Clear();
-        }
-        if (Options.LineNumbers)
-            Number.Next();
-    } while (!Done);
-    Listing.AddBytes(Lines.View());
-    Lines.Clear();
+    // The form is chosen once for the whole listing.
+    if (Options.EditorText)
+        DetokenizeAs<TTextForm::Editor>(Listing);
+    else
+        DetokenizeAs<TTextForm::Listing>(Listing);
 }
 
-// The sinks the listing goes to, each alone or shown on a screen as well.
-template void TAMOSHandler::Detokenize(TListingFile&);
-template void TAMOSHandler::Detokenize(TNoListing&);
-template void TAMOSHandler::Detokenize(TLineList&);
-template void TAMOSHandler::Detokenize(TShownListing<TListingFile>&);
-template void TAMOSHandler::Detokenize(TShownListing<TNoListing>&);
+#define LYSTREL_DETOKENIZE(Sink) template void TAMOSHandler::Detokenize(Sink&);
+LYSTREL_FOR_EACH_SINK(LYSTREL_DETOKENIZE)
 
-void TAMOSHandler::PrepareLines()
+void TAMOSHandler::PrepareLines(TTextForm Form)
 {
-    // Built once the dictionary is complete, at the first line decoded after a registration.
-    if (CodeTable.empty())
-        BuildCodeTable();
+    // Built once the dictionary is complete, at the first line decoded after
+    // a registration, and again for the other form.
+    if (CodeTable.empty() || TableForm != Form)
+        BuildCodeTable(Form);
     Lines.Reserve(LineFrontRoom + LineRoom + 2);
     LastInside = TInsideCursor::LastCovered(Data);
     // The end of the source, or of the data when the stored length overstates it.
-    // The source's end counts from the header's, not the source's start, so
-    // that it is reached with up to five bytes of the source unread.
-    EndFrom = std::min<int64_t>({static_cast<int64_t>(SourceSize) + ProgramHeaderSize, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+    // The listing's end counts from the header's, not the source's start, so
+    // that it is reached with up to five bytes of the source unread (a last
+    // empty record left out).
+    if (Form == TTextForm::Listing) {
+        EndFrom = std::min<int64_t>({static_cast<int64_t>(SourceSize) + ProgramHeaderSize, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+        return;
+    }
+    // The editor's text lists every record, up to less than a record's four
+    // bytes, or up to zeros that end the source: no record has a length of
+    // zero. Past the last byte that is not zero no record begins.
+    const int64_t End = std::min<int64_t>({static_cast<int64_t>(SourceSize) + SourceOffset + 1, static_cast<int64_t>(Data.size()) + 1, MaxPosition});
+    if (RecordsEnd == 0) {
+        RecordsEnd = End;
+        while (RecordsEnd > SourceOffset + 1 && RecordByteAt(Data, RecordsEnd - 1) == 0)
+            --RecordsEnd;
+    }
+    EndFrom = std::min(End - 3, RecordsEnd);
 }
 
 std::string_view TAMOSHandler::DecodeLine()
 {
+    const TTextForm Form = Options.EditorText ? TTextForm::Editor : TTextForm::Listing;
     Lines.Clear();
-    PrepareLines();
+    PrepareLines(Form);
     char* const Line = Lines.Tail();
-    return DecodeLineAt(Line, Line);
+    return Form == TTextForm::Editor ? DecodeEditorLineAt(Line) : DecodeLineAt<TTextForm::Listing>(Line, Line);
 }
 
 // ---------------------------------------------------------------- line decoder
-
-inline char* TAMOSHandler::DecodeTokensAt(char* const Text)
-{
-    if (ReadPos >= 1 && ReadPos <= LastInside && TInsideCursor::Covers(Data, ReadPos, MostBytesPerWord)) {
-        const unsigned char* const Base = reinterpret_cast<const unsigned char*>(Data.data()) - 1; // Base[Pos] is the byte at Pos
-        TInsideCursor In{Base + ReadPos};
-        char* const End = TLineDecoder<TInsideCursor>::Decode(*this, In, Text);
-        ReadPos = static_cast<int32_t>(In.At - Base);
-        return End;
-    }
-    return DecodeLineAtEdge(Text);
-}
-
-inline std::string_view TAMOSHandler::DecodeLineAt(char* const Line, char* const Text)
-{
-    const char* const End = Options.InStep ? DecodeInStep(Text) : DecodeTokensAt(Text);
-    if (ReadPos >= EndFrom)
-        Done = true;
-    return std::string_view(Line, static_cast<std::size_t>(End - Line));
-}
-
-char* TAMOSHandler::DecodeInStep(char* const Text)
-{
-    const int32_t Start = ReadPos;
-    if (BodyEnd > Start) {
-        ReadPos = static_cast<int32_t>(BodyEnd);
-        BodyEnd = 0;
-        return Append(Text, UnreadableBody);
-    }
-    BodyEnd = 0;
-    Events = TLineEvents{};
-    char* End = DecodeTokensAt(Text);
-    // The source ends in zeros, which are no line to mark.
-    if (RecordByteAt(Data, Start) != 0 && !InStep(Data, Start, ReadPos)) {
-        // A string may hold binary data, zero bytes included: read each run
-        // by its length, as the editor does. What the first reading met
-        // inside such a run was no token.
-        Events = TLineEvents{};
-        ReadPos = Start;
-        End = DecodeLineAtEdge(Text, true);
-        // A line of compiled code is no line record: its tokens end where the code begins.
-        if (!Events.CompiledCode && !InStep(Data, Start, ReadPos)) {
-            ReadPos = StatedLineEnd(Data, Start);
-            return Append(Text, UnreadableLine);
-        }
-    }
-    ActOnLineEvents();
-    if (!Done && IsProcedureHeader(Data, Start))
-        BodyEnd = UnreadableBodyEnd(Data, Start, ReadPos, EndFrom);
-    return End;
-}
-
-void TAMOSHandler::ActOnLineEvents()
-{
-    if (Events.UnknownText != nullptr)
-        StopAtUnknown(Events.StartPos, std::string_view(Events.UnknownText, Events.UnknownSize));
-    if (Events.CompiledCode)
-        StopAtCompiledCode();
-}
-
-char* TAMOSHandler::DecodeLineAtEdge(char* const Text, bool WholeRuns)
-{
-    TEdgeReading Reading{Data, ReadPos, WholeRuns, {}};
-    TEdgeCursor In{&Reading};
-    char* const End = TLineDecoder<TEdgeCursor>::Decode(*this, In, Text);
-    ReadPos = Reading.Pos;
-    return End;
-}
 
 char* TAMOSHandler::DecodeUnlistedKeyword(int32_t Code, int32_t StartPos, const char* Text, char* Out)
 {
@@ -381,8 +363,8 @@ void TAMOSHandler::LearnCodeText(int32_t Code, std::string_view Listed, bool Unk
     LearnedTexts.emplace_back(Listed);
     LearnedTexts.back().append(ShortCopy, '\0');
     TCodeEntry& Entry = CodeTable[static_cast<std::size_t>(Code)];
-    Entry = TCodeEntry{LearnedTexts.back().data(), static_cast<uint32_t>(Listed.size()), 0, 0};
-    SetRules(Entry, Unknown ? KindMarker : KeywordKind(Listed.size(), false));
+    Entry = TCodeEntry{LearnedTexts.back().data(), static_cast<uint32_t>(Listed.size()), 0, 0, LeadOf(Listed)};
+    SetRules(Entry, Unknown ? KindMarker : KeywordKind(Listed.size(), false, LeadOf(Listed)), TableForm);
 }
 
 void TAMOSHandler::ReportUnknown(int32_t StartPos, std::string_view Text)

@@ -35,6 +35,7 @@ struct TAMOSToken {
     uint8_t Increment = 0; // 16-bit words of inline data after the code
     uint8_t SkipBytes = 0; // bytes of inline data after the code
     TNameSource Source = FixedNames;
+    bool Instruction = false; // a library's instruction
 };
 
 // How the source is listed.
@@ -47,6 +48,10 @@ struct TListingOptions {
     // with its end code, or a procedure body that holds no tokens, is listed
     // as one marker (the naming switch).
     bool InStep = false;
+    // The text the AMOS editor saves: the libraries' spelling, every blank
+    // the program holds and the editor's spacing, every record listed, LF
+    // line ends. Reformat does not apply to it.
+    bool EditorText = false;
 };
 
 class TAMOSHandler {
@@ -104,7 +109,7 @@ public:
 
 private:
     // Decodes one line's tokens; reads and writes the state below.
-    template <class TCursor>
+    template <class TCursor, TTextForm Form>
     friend class TLineDecoder;
 
     // How the line decoder treats one core code: a kind of its own, or a
@@ -115,37 +120,57 @@ private:
         uint32_t Size = 0;
         uint8_t Increment = 0;
         uint8_t SkipBytes = 0;
+        // How the editor's text spaces the code's text from the text before it.
+        TLead Lead = LeadNone;
         // The rule that decodes the code, one for each of the line decoder's
         // cursors, so that a token's rule is found in its own entry. Kept
         // untyped here: the rules' type is the decoder's own.
         void (*Rules[2])() = {};
     };
 
-    void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source);
+    // A code's rules, for both of the line decoder's cursors, from its kind
+    // and the text's form; the editor's rules are compiled in a file of
+    // their own (EditorText.cpp), so that each form's are compiled as alone.
+    static void SetRules(TCodeEntry& Entry, uint8_t Kind, TTextForm Form);
+    static void SetEditorRules(TCodeEntry& Entry, uint8_t Kind);
+
+    void AddToken(int32_t ID, const std::string& Text, uint8_t Increment, uint8_t SkipBytes, TNameSource Source, bool Instruction = false);
     void AddTokens(const TTokenEntries& Entries, TNameSource Source);
     // The text a core code's winning entry is listed by: a loaded table's
     // name wins over the libraries'.
     std::string ListedText(const TAMOSToken& Token) const;
-    // Fills CodeTable from the dictionary as it stands.
-    void BuildCodeTable();
+    // For each entry of Tokens, the text the editor writes for its code or
+    // key: the libraries' spelling, which wins over the built-in table's and
+    // the fixed entries', and a blank behind every instruction.
+    std::vector<std::string> EditorTextsOfTokens() const;
+    // Fills CodeTable from the dictionary as it stands, for the text's form.
+    void BuildCodeTable(TTextForm Form);
     // The code table, the room for a line and the bounds of the source, made
     // before the first line is decoded.
-    void PrepareLines();
+    void PrepareLines(TTextForm Form);
+    template <TTextForm Form, class TSink>
+    void DetokenizeAs(TSink& Listing);
     // Decodes the line record at ReadPos and moves past it. The line begins at
     // Line, in the block's room; its indentation and text go at Text, behind
     // what the caller put in front (the line number). Gives the whole line.
+    template <TTextForm Form>
     std::string_view DecodeLineAt(char* Line, char* Text);
+    // DecodeLineAt in the editor's form, for a line that begins at Line.
+    std::string_view DecodeEditorLineAt(char* Line);
     // DecodeLineAt's way for a line near the end of the source, kept apart
     // so that the way for the others is small enough to go inline into the
     // loop over the lines: gives the end of the text.
     // With WholeRuns, a name, string or comment is read by its length, zero
     // bytes and all.
+    template <TTextForm Form>
     char* DecodeLineAtEdge(char* Text, bool WholeRuns = false);
     // The tokens of the line at ReadPos, written at Text; gives their end.
+    template <TTextForm Form>
     char* DecodeTokensAt(char* Text);
     // DecodeTokensAt for InStep, which keeps the lines in step; out of line,
     // so that the default way stays as small. Of the readings it makes of a
     // line, only the one it keeps has effects: what the others met is forgotten.
+    template <TTextForm Form>
     [[gnu::noinline]] char* DecodeInStep(char* Text);
     // Ends the listing as what the kept reading met says.
     void ActOnLineEvents();
@@ -195,6 +220,10 @@ private:
     // 2 MB are written before the first line: in small pages, a third of a
     // small program's run.
     std::vector<TCodeEntry, TTablePages<TCodeEntry>> CodeTable;
+    // The form CodeTable was built for, and for the editor's text
+    // EditorTextsOfTokens (which the extension keys are written by).
+    TTextForm TableForm = TTextForm::Listing;
+    std::vector<std::string> EditorTexts;
     // The keyword texts CodeTable points to, followed by ShortCopy bytes of room.
     std::string KeywordTexts;
     // The same for the texts of codes without one, learned as they are met;
@@ -206,6 +235,9 @@ private:
     int64_t LastInside = 0;
     int32_t MostBytesPerWord = 0;
     int64_t EndFrom = 0;
+    // Past the last byte of the source that is not zero, where the editor's
+    // text ends; found once for each source read (0 until then).
+    int64_t RecordsEnd = 0;
     // Where the body that the line at ReadPos begins ends, when it holds no tokens.
     int64_t BodyEnd = 0;
     // What one line's text may take at most, padding included.

@@ -28,6 +28,11 @@ std::string WrittenName(std::string_view StoredName)
     return Text;
 }
 
+bool IsInstruction(std::string_view Parameters)
+{
+    return !Parameters.empty() && Parameters[0] == 'I';
+}
+
 bool TTableNames::Use(std::string NewBytes)
 {
     Bytes = std::move(NewBytes);

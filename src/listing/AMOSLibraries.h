@@ -31,6 +31,10 @@ struct TLibraryNames {
 // its start and after each blank, "!" dropped. ASCII letters alone change.
 std::string WrittenName(std::string_view StoredName);
 
+// Whether a token's parameters, as its library stores them, are an
+// instruction's: the editor's text keeps a blank behind every one.
+bool IsInstruction(std::string_view Parameters);
+
 // A token table (/t=): a file holding the core's stored names, as AMOS's
 // interpreter or its core library does, where the codes are byte distances
 // from one name known to stand at a known code.

@@ -6,11 +6,94 @@
 #include "ByteWindows.h"
 #include "LineRoom.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+// The two forms of a listing's text: the listing, trimmed and tidied as its
+// options say, with CR LF line ends; and the text the AMOS editor saves,
+// every blank kept as the program holds it, with LF line ends.
+enum class TTextForm : uint8_t { Listing, Editor };
+
+// How the editor's text spaces a keyword from the text before it, told by
+// the keyword's first character.
+enum TLead : uint8_t {
+    LeadNone,
+    LeadWord,    // a letter: a blank keeps it apart from a word before it
+    LeadColon,   // ":": a blank before it, unless one stands there
+    LeadOpening, // "(": no blank before it
+};
+
+inline TLead LeadOf(std::string_view Text)
+{
+    if (Text.empty())
+        return LeadNone;
+    const char C = Text.front();
+    if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'))
+        return LeadWord;
+    return C == ':' ? LeadColon : C == '(' ? LeadOpening : LeadNone;
+}
+
+// What the editor's spacing tells of the character before a keyword: a
+// blank, the end of a word (a name with its type suffix, a number, a
+// keyword's letter, a string's quote or a closing bracket), anything else,
+// or the start of the line's text.
+enum TBefore : uint8_t { BeforeBlank, BeforeWord, BeforeOther, BeforeStart, BeforeCount };
+
+inline constexpr std::array<uint8_t, 256> BeforeOfCharacter = [] {
+    std::array<uint8_t, 256> Table{};
+    for (int C = 0; C < 256; ++C) {
+        const bool Word = (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == '$' || C == '#'
+            || C == ')' || C == ']' || C == '"' || C == '\'';
+        Table[static_cast<std::size_t>(C)] = C == ' ' ? BeforeBlank : Word ? BeforeWord : BeforeOther;
+    }
+    return Table;
+}();
+
+// How far a keyword moves from Out for its lead and what stands before it:
+// one on for a blank put in front, one back for a blank taken away.
+inline constexpr int8_t LeadShift[4][BeforeCount] = {
+    {0, 0, 0, 0},  // LeadNone
+    {0, 1, 0, 0},  // LeadWord: apart from a word
+    {0, 1, 1, 0},  // LeadColon: after anything but a blank
+    {-1, 0, 0, 0}, // LeadOpening: no blank before it
+};
+
+// How far a keyword with Lead that would be written at Out moves; the
+// line's text begins at Start, and the start of a line takes no blank. A
+// table rather than tests, as every keyword of the editor's text asks it.
+inline int LeadShiftAt(TLead Lead, const char* Start, const char* Out)
+{
+    const uint8_t Before = Out == Start ? uint8_t{BeforeStart} : BeforeOfCharacter[static_cast<unsigned char>(Out[-1])];
+    return LeadShift[Lead][Before];
+}
+
+// The blank that Lead asks for before a keyword written at Out, put there,
+// or the one it refuses taken back. Gives where the keyword goes; writes a
+// blank at Out whatever it gives, which the keyword then covers. Inline,
+// so that a lead known where it is called picks its row of the table there.
+inline char* SpaceForLead(TLead Lead, const char* Start, char* Out)
+{
+    const int Shift = LeadShiftAt(Lead, Start, Out);
+    *Out = ' ';
+    return Out + Shift;
+}
+
+// SpaceForLead for a keyword already written from Text to End: moved to
+// where it goes; gives its end.
+inline char* SpaceWritten(TLead Lead, const char* Start, char* Text, char* End)
+{
+    const int Shift = LeadShiftAt(Lead, Start, Text);
+    if (Shift == 0)
+        return End;
+    std::memmove(Text + Shift, Text, static_cast<std::size_t>(End - Text));
+    if (Shift > 0)
+        *Text = ' ';
+    return End + Shift;
+}
 
 // Reformat's tidying of a trimmed line: a line that is only "'" becomes empty;
 // then " (", " -", " +", " ," and ", " are each replaced once over the line
@@ -149,11 +232,14 @@ public:
     char* Draft() { return DraftBuffer.get() + TidyLead; }
     // Where the next line goes.
     char* Tail() { return &Buffer[End]; }
-    // Keeps the line that runs from Tail to LineEnd, and its CR LF.
+    // Keeps the line that runs from Tail to LineEnd, and its line end:
+    // CR LF in the listing, LF in the editor's text.
+    template <TTextForm Form>
     void Keep(char* LineEnd)
     {
-        std::memcpy(LineEnd, "\r\n", 2);
-        End = static_cast<std::size_t>(LineEnd + 2 - Buffer.get());
+        constexpr std::string_view Break = Form == TTextForm::Editor ? "\n" : "\r\n";
+        std::memcpy(LineEnd, Break.data(), Break.size());
+        End = static_cast<std::size_t>(LineEnd + Break.size() - Buffer.get());
     }
     bool Full() const { return End >= BlockSize; }
     std::string_view View() const { return std::string_view(Buffer.get(), End); }

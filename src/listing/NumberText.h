@@ -23,6 +23,17 @@ inline std::string_view HexDigits(char (&Buffer)[8], uint32_t Value, int Digits)
     return std::string_view(Start, static_cast<std::size_t>(End - Start));
 }
 std::string Hex(uint32_t Value, int Digits);
+// Value in binary digits, without leading zeros (a single 0 for zero).
+inline std::string_view BinaryDigits(char (&Buffer)[32], uint32_t Value)
+{
+    char* const End = Buffer + sizeof Buffer;
+    char* Start = End;
+    do {
+        *--Start = static_cast<char>('0' + (Value & 1));
+        Value >>= 1;
+    } while (Value != 0);
+    return std::string_view(Start, static_cast<std::size_t>(End - Start));
+}
 // The text of each number below a thousand, as one block of four bytes: up
 // to three digits, then their count. Most numbers in a program are small, and
 // one fixed-size copy from a table writes them.

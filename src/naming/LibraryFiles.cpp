@@ -69,7 +69,7 @@ std::string ListedText(std::string_view StoredName, std::string_view Parameters)
             return {};
     std::string Text = WrittenName(StoredName);
     // An instruction's parameters start with "I"; what it takes follows.
-    if (!Text.empty() && Parameters.size() > 1 && Parameters[0] == 'I' && Text.back() != ' ')
+    if (!Text.empty() && Parameters.size() > 1 && IsInstruction(Parameters) && Text.back() != ' ')
         Text += ' ';
     return Text;
 }

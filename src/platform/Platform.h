@@ -18,6 +18,10 @@
 // the clean-up of an interrupted run).
 void InitPlatform();
 
+// Standard output takes every byte as it is given from now on: a line feed
+// stays one, where the system's text mode would make it CR LF (Windows).
+void WriteStandardOutputAsBytes();
+
 // The whole command line as one string, program name first, the user's quotes kept.
 std::string ProcessCommandLine(int ArgC, char** ArgV);
 

@@ -91,6 +91,11 @@ sigset_t InterruptSet()
 
 } // namespace
 
+void WriteStandardOutputAsBytes()
+{
+    // Standard output has no text mode here.
+}
+
 void InitPlatform()
 {
     // Past a file-size limit the write must fail with EFBIG, not kill the run

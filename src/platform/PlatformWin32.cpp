@@ -10,8 +10,12 @@
 
 #include "FileUtils.h"
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <new>
 
 const char NativeSeparator = '\\';
@@ -81,6 +85,12 @@ void InitPlatform()
     // A name on an empty drive must fail like any missing file, not stop the run with a dialog box.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     ::SetConsoleCtrlHandler(RemoveTemporary, TRUE);
+}
+
+void WriteStandardOutputAsBytes()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 // The console's control handler runs on a thread of the system's, which
