@@ -156,6 +156,20 @@ TEST_F(MakeCommand, TheExampleComesBackWithTheSameListing)
     EXPECT_EQ(Shown.Stdout, Program);
 }
 
+TEST_F(MakeCommand, TheEditorsTextComesBackWithTheSameText)
+{
+    Write("hello.amos", ReadBytes(LYSTREL_EXAMPLE));
+    ASSERT_EQ(Run({"/e", "hello.amos"}).ExitStatus, 0);
+    const std::string Text = Read("hello.Asc");
+    const TRunResult Made = Run({"/m", "/e", "hello.Asc"});
+    EXPECT_EQ(Made.ExitStatus, 0);
+    EXPECT_EQ(Made.Stdout + Made.Stderr, "");
+    ASSERT_EQ(Run({"/e", "hello.amos"}).ExitStatus, 0);
+    EXPECT_EQ(Read("hello.Asc"), Text);
+    // The comment comes back as stored, its blank in front kept.
+    EXPECT_NE(Read("hello.amos").find(" Lystrel's own example"), std::string::npos);
+}
+
 TEST_F(MakeCommand, ANewProgramHasTheHeaderOfItsTables)
 {
     Write("basic.txt", "Print 1\r\n");
@@ -508,6 +522,23 @@ TEST(MakeProgramCorpus, TheEditorsOwnTextGivesTheProgramsRecords)
         EXPECT_GE(Same * 100, Old.size() * 95) << Name << ": lines" << Differing << " differ";
         std::cout << Name << ": " << Same << " of " << Old.size() << " line records the same; differing:" << Differing << "\n";
     }
+}
+
+TEST(MakeProgramCorpus, EveryEditorTextMakesAProgramWithTheSameText)
+{
+    ExpectRoundTrips("/e", [](const fs::path&, const std::string& Listing, const std::string&) {
+        return Listing.find("<Unreadable") != std::string::npos;
+    });
+}
+
+TEST(MakeProgramCorpus, EditorTextsGiveTheOriginalsRecords)
+{
+    if (CorpusPrograms().empty())
+        GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
+    // Apart stay a byte of extension tokens that the editor sets at times,
+    // the first form AMOS Basic's programs keep of a keyword whose
+    // parameters choose another, and procedure distances left 0.
+    EXPECT_GE(RecordAgreement("/e", true), 0.98);
 }
 
 TEST(MakeProgramCorpus, ProListingsGiveTheOriginalsRecordsButTheirComments)

@@ -62,11 +62,11 @@ std::size_t MatchedSize(std::string_view Text, std::string_view Line, std::size_
 
 } // namespace
 
-TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries)
-    : Buckets(1 << 16), CapitalPairs(1 << 16)
+TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries, TTextForm Form)
+    : Buckets(1 << 16), CapitalPairs(1 << 16), TextForm(Form)
 {
     std::map<std::string, std::size_t> Known;
-    for (const auto& [Token, Text] : Handler.ListedEntries()) {
+    for (const auto& [Token, Text] : Handler.ListedEntries(Form)) {
         if (!IsKeywordKey(Token->ID) || Text.empty())
             continue;
         Skips.emplace_back(Token->ID, Token->SkipBytes);

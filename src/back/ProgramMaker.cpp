@@ -79,9 +79,9 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     }
     if (OpenProcedure != std::string::npos)
         throw TListingError(OpenLine, 1, "a Procedure without its End Proc");
-    // A listing never shows a program's last line when it is empty: one
-    // more empty line keeps the listing's last.
-    if (LastSize == EmptyRecord.size())
+    // A listing never shows a program's last line when it is empty (the
+    // editor's text does): one more empty line keeps the listing's last.
+    if (LastSize == EmptyRecord.size() && Keywords.Form() == TTextForm::Listing)
         Made.Records.append(EmptyRecord);
     return Made;
 }
