@@ -107,12 +107,18 @@ inline std::string MusicBankData(const std::vector<TInstrumentBytes>& Instrument
     return Header + Table + Long(0) + Sounds;
 }
 
+// Where a picture's screen stood: its size, place and the part shown. The
+// decoders read none of it, so the tests leave it zero.
+struct TScreenPlace {
+    uint16_t Width = 0, Height = 0, X = 0, Y = 0, ShownWidth = 0, ShownHeight = 0, OffsetX = 0, OffsetY = 0;
+};
+
 // The data of a Pac.Pic. bank: the screen header, then the picture.
-inline std::string PictureBankData(uint16_t Mode, uint16_t Planes, const std::vector<uint16_t>& Colours, const std::string& Picture)
+inline std::string PictureBankData(uint16_t Mode, uint16_t Planes, const std::vector<uint16_t>& Colours, const std::string& Picture,
+                                   const TScreenPlace& Place = {})
 {
-    std::string Screen = Long(0x12031990);
-    for (int Field = 0; Field < 8; ++Field)
-        Screen += Word(0);
+    const std::string Screen = Long(0x12031990) + Word(Place.Width) + Word(Place.Height) + Word(Place.X) + Word(Place.Y)
+                               + Word(Place.ShownWidth) + Word(Place.ShownHeight) + Word(Place.OffsetX) + Word(Place.OffsetY);
     return Screen + Word(Mode) + Word(static_cast<uint16_t>(1u << Planes)) + Word(Planes) + Palette(Colours) + Picture;
 }
 

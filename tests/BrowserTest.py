@@ -305,7 +305,8 @@ def choose(driver, *paths):
     """Chooses the files in the page's file chooser, as a person would."""
     chooser = driver.find_element(By.ID, 'programs')
     chooser.clear()
-    chooser.send_keys('\n'.join(str(path) for path in paths))
+    # ChromeDriver takes only canonical paths: no '..', as a configured folder may hold.
+    chooser.send_keys('\n'.join(os.path.realpath(path) for path in paths))
 
 
 def resource_bank(number, program_text):

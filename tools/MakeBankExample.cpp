@@ -154,7 +154,7 @@ TPackedStreams Pack(const std::string& Bytes)
 }
 
 // A 160 × 96 landscape of 16 colours: a sky in bands, a sun, two hills.
-std::string PictureBankData()
+std::string LandscapeData()
 {
     const int Width = 160, Height = 96, Planes = 4, LumpHeight = 8;
     const TPixels Picture = Draw(Width, Height, [](double X, double Y) {
@@ -171,10 +171,9 @@ std::string PictureBankData()
                                       0x8AD, 0x000, 0x000, 0x000, 0xFF8, 0xFB4, 0x5A3, 0x262};
     const TPackedStreams Streams = Pack(UnpackingOrder(Picture, Planes, LumpHeight));
 
-    const std::string Screen = Long(0x12031990) + Word(Width) + Word(Height) + Word(129) + Word(50)
-        + Word(Width) + Word(Height) + Word(0) + Word(0) + Word(Planes * 0x1000) + Word(16) + Word(Planes)
-        + Palette(Colours);
-    return Screen + PackedPictureBytes(Width / 8, Height / LumpHeight, LumpHeight, Planes, Streams.Picture, Streams.Points, Streams.Rle);
+    return PictureBankData(Planes * 0x1000, Planes, Colours,
+                           PackedPictureBytes(Width / 8, Height / LumpHeight, LumpHeight, Planes, Streams.Picture, Streams.Points, Streams.Rle),
+                           {Width, Height, 129, 50, Width, Height, 0, 0});
 }
 
 std::string Source()
@@ -199,7 +198,7 @@ int main(int ArgC, char** ArgV)
         return 2;
     }
     const std::string Banks = BankList({SpriteBank(), MemoryBank(SampleBank, 0, "Samples ", SampleBankData()),
-                                        MemoryBank(PictureBank, 1, "Pac.Pic.", PictureBankData())});
+                                        MemoryBank(PictureBank, 1, "Pac.Pic.", LandscapeData())});
     std::ofstream Output(ArgV[1], std::ios::binary);
     Output << File(Source()) << Banks;
     return Output.flush() ? 0 : 1;
