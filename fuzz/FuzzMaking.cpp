@@ -1,6 +1,7 @@
-// Arbitrary text as a listing made into a program (/m), by the built-in table
-// or, as the last byte picks, AMOS Professional's as well: a program or a
-// listing error, never anything else, and every program made lists.
+// Arbitrary text as a listing made into a program (/m), by the built-in table,
+// AMOS Professional's as well, or as the editor's text, as the last byte
+// picks: a program or a listing error, never anything else, and every
+// program made lists.
 #include "AMOSHandler.h"
 #include "KeywordIndex.h"
 #include "LineReader.h"
@@ -23,7 +24,7 @@ struct TTables {
     TKeywordIndex Keywords;
 };
 
-TTables* MakeTables(bool Pro)
+TTables* MakeTables(bool Pro, TTextForm Form)
 {
     TListingOptions Options;
     Options.InStep = Pro;
@@ -31,7 +32,7 @@ TTables* MakeTables(bool Pro)
     Handler->GenerateTokenTable();
     if (Pro)
         Handler->NameTokens(BuiltInProNames());
-    return new TTables{Handler, TKeywordIndex(*Handler, BuiltInProNames())};
+    return new TTables{Handler, TKeywordIndex(*Handler, BuiltInProNames(), Form)};
 }
 
 // Whether Program lists by the tables: a program's header, and at least one line.
@@ -58,9 +59,9 @@ bool Made(const TKeywordIndex& Keywords, const std::string& Listing, std::string
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
 {
-    static TTables* const Tables[2] = {MakeTables(false), MakeTables(true)};
-    const bool Pro = Size > 0 && (Bytes[Size - 1] & 1);
-    TTables& Chosen = *Tables[Pro];
+    static TTables* const Tables[3] = {MakeTables(false, TTextForm::Listing), MakeTables(true, TTextForm::Listing),
+                                       MakeTables(true, TTextForm::Editor)};
+    TTables& Chosen = *Tables[Size > 0 ? Bytes[Size - 1] % 3 : 0];
     std::string Program;
     if (!Made(Chosen.Keywords, std::string(reinterpret_cast<const char*>(Bytes), Size), Program))
         return 0;

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"longest of the operators", "If A>=1", Line(WithData(0x02BE, 2) + Variable("a") + Word(0xFF8E) + Decimal(1))},
         TReadingCase{"a keyword made of keywords", "Exit If A", Line(WithData(0x0290, 4) + Variable("a"))},
         TReadingCase{"a blank of the next keyword", "Cls : Print", Line(Word(0x0BAE) + Separator + Print)},
+        TReadingCase{"a blank typed once for two keywords", "Print : Cls", Line(Print + Separator + Word(0x0BAE))},
+        TReadingCase{"a blank behind the line's last keyword", "Wait Vbl ", Line(Word(0x0CCA))},
         TReadingCase{"one text, several codes: the first when none takes what follows", "Screen Copy 1", Line(Word(0x0986) + Decimal(1))},
         TReadingCase{"one text, several codes: the one that takes what follows", "Ink 1,2",
                      Line(Word(0x1050) + Decimal(1) + Word(0x005C) + Decimal(2))},
@@ -111,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"CR LF line ends", "Cls\r\nCls\r\n", Line(Word(0x0BAE)) + Line(Word(0x0BAE))},
         TReadingCase{"a last empty line kept visible", "Cls\n\n", Line(Word(0x0BAE)) + Line("") + Line("")},
         TReadingCase{"a procedure's distance to its End Proc", "Procedure P\nEnd Proc",
-                     Line(WithData(0x0376, Long(14) + Long(0)) + Stored(0x0006, "p", 0x80)) + Line(Word(0x0390))}));
+                     Line(WithData(0x0376, Long(14) + Long(0)) + Stored(0x0006, "p", 0x80)) + Line(Word(0x0390))},
+        TReadingCase{"a procedure's distance to its End Proc's value", "Procedure P\nEnd Proc[A]",
+                     Line(WithData(0x0376, Long(26) + Long(0)) + Stored(0x0006, "p", 0x80))
+                         + Line(Word(0x0390) + Word(0x0084) + Variable("a") + Word(0x008C))}));
 
 TEST(MakeProgram, ProTablesReadTheirOwnKeywords)
 {
@@ -149,6 +154,20 @@ TEST_F(MakeCommand, TheExampleComesBackWithTheSameListing)
     const TRunResult Shown = Run({"/m", "/o", "hello.txt"});
     EXPECT_EQ(Shown.ExitStatus, 0);
     EXPECT_EQ(Shown.Stdout, Program);
+}
+
+TEST_F(MakeCommand, TheEditorsTextComesBackWithTheSameText)
+{
+    Write("hello.amos", ReadBytes(LYSTREL_EXAMPLE));
+    ASSERT_EQ(Run({"/e", "hello.amos"}).ExitStatus, 0);
+    const std::string Text = Read("hello.Asc");
+    const TRunResult Made = Run({"/m", "/e", "hello.Asc"});
+    EXPECT_EQ(Made.ExitStatus, 0);
+    EXPECT_EQ(Made.Stdout + Made.Stderr, "");
+    ASSERT_EQ(Run({"/e", "hello.amos"}).ExitStatus, 0);
+    EXPECT_EQ(Read("hello.Asc"), Text);
+    // The comment comes back as stored, its blank in front kept.
+    EXPECT_NE(Read("hello.amos").find(" Lystrel's own example"), std::string::npos);
 }
 
 TEST_F(MakeCommand, ANewProgramHasTheHeaderOfItsTables)
@@ -466,6 +485,60 @@ double RecordAgreement(const std::string& Switches, bool Exact)
         std::cout << (Index == 0 ? "; differing, first: " : ", ") << Differing[Index];
     std::cout << "\n";
     return Lines == 0 ? 1.0 : static_cast<double>(Same) / static_cast<double>(Lines);
+}
+
+// The AMOS editor's own text of two programs, beside the corpus.
+fs::path EditorExports()
+{
+    const char* Other = std::getenv("LYSTREL_CORPUS_DIR");
+    return (fs::path(Other != nullptr ? Other : LYSTREL_CORPUS) / ".." / ".." / "editor-exports").lexically_normal();
+}
+
+TEST(MakeProgramCorpus, TheEditorsOwnTextGivesTheProgramsRecords)
+{
+    const fs::path Folder = EditorExports();
+    if (!fs::is_directory(Folder))
+        GTEST_SKIP() << "no editor exports at " << Folder << ", so no editor's text was read back";
+    std::ostringstream Messages;
+    TAMOSHandler Tables(Messages);
+    Tables.GenerateTokenTable();
+    Tables.NameTokens(BuiltInProNames());
+    for (const char* Name : {"Check_CLib", "Make_Toktable"}) {
+        std::ostringstream Made, Problems;
+        RunLystrel("lystrel /m /o /p \"" + (Folder / (std::string(Name) + ".Asc")).string() + "\"", Made, Problems);
+        ASSERT_EQ(Problems.str(), "") << Name;
+        const std::string Original = ReadBytes(Folder / (std::string(Name) + ".AMOS")), Again = Made.str();
+        const std::vector<std::string_view> Old = RecordsOf(Original), New = RecordsOf(Again);
+        std::size_t Same = 0;
+        std::string Differing;
+        for (std::size_t Index = 0; Index < Old.size(); ++Index) {
+            if (Index < New.size() && Masked(Old[Index], Tables, true) == Masked(New[Index], Tables, true))
+                ++Same;
+            else
+                Differing += " " + std::to_string(Index + 1);
+        }
+        // What stays apart: a byte of extension tokens that testing fills in,
+        // and "Close " where the editor writes the blank of a code without one.
+        EXPECT_GE(Same * 100, Old.size() * 95) << Name << ": lines" << Differing << " differ";
+        std::cout << Name << ": " << Same << " of " << Old.size() << " line records the same; differing:" << Differing << "\n";
+    }
+}
+
+TEST(MakeProgramCorpus, EveryEditorTextMakesAProgramWithTheSameText)
+{
+    ExpectRoundTrips("/e", [](const fs::path&, const std::string& Listing, const std::string&) {
+        return Listing.find("<Unreadable") != std::string::npos;
+    });
+}
+
+TEST(MakeProgramCorpus, EditorTextsGiveTheOriginalsRecords)
+{
+    if (CorpusPrograms().empty())
+        GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
+    // Apart stay a byte of extension tokens that the editor sets at times,
+    // the first form AMOS Basic's programs keep of a keyword whose
+    // parameters choose another, and procedure distances left 0.
+    EXPECT_GE(RecordAgreement("/e", true), 0.98);
 }
 
 TEST(MakeProgramCorpus, ProListingsGiveTheOriginalsRecordsButTheirComments)

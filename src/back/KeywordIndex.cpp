@@ -42,23 +42,31 @@ uint64_t PrefixOf(const char* Bytes, std::size_t Size)
 }
 
 // How much of the line at At the text takes, both folded, or 0 when it does
-// not stand there.
+// not stand there. The blanks a text ends with may be missing at the line's
+// end, which a listing trims, and before a byte that ends a word anyway, as
+// a person types "If(A=1)".
 std::size_t MatchedSize(std::string_view Text, std::string_view Line, std::size_t At)
 {
     const std::size_t Room = Line.size() - At;
-    if (Text.size() <= Room)
-        return Line.compare(At, Text.size(), Text) == 0 ? Text.size() : 0;
-    // The line ends inside the text: only blanks may be cut off.
-    return Line.compare(At, Room, Text, 0, Room) == 0 && Text.find_first_not_of(' ', Room) == std::string_view::npos ? Room : 0;
+    if (Text.size() <= Room && Line.compare(At, Text.size(), Text) == 0)
+        return Text.size();
+    const std::size_t Blanks = Text.find_last_not_of(' ') + 1;
+    if (Blanks == Text.size() || Blanks > Room || Line.compare(At, Blanks, Text, 0, Blanks) != 0)
+        return 0;
+    const std::size_t End = At + Blanks;
+    if (End == Line.size())
+        return Blanks;
+    const unsigned char Next = static_cast<unsigned char>(Line[End]);
+    return Next == ' ' || IsNameByte(Next) ? 0 : Blanks;
 }
 
 } // namespace
 
-TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries)
-    : Buckets(1 << 16), CapitalPairs(1 << 16)
+TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries, TTextForm Form)
+    : Buckets(1 << 16), CapitalPairs(1 << 16), TextForm(Form)
 {
     std::map<std::string, std::size_t> Known;
-    for (const auto& [Token, Text] : Handler.ListedEntries()) {
+    for (const auto& [Token, Text] : Handler.ListedEntries(Form)) {
         if (!IsKeywordKey(Token->ID) || Text.empty())
             continue;
         Skips.emplace_back(Token->ID, Token->SkipBytes);
@@ -74,8 +82,10 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLib
     std::sort(Skips.begin(), Skips.end());
     for (uint32_t Index = 0; Index < Texts.size(); ++Index) {
         const std::string& Text = Texts[Index].Folded;
-        TCandidate Candidate{PrefixOf(Text.data(), std::min(Text.size(), PrefixBytes)), 0, Index, static_cast<uint32_t>(Text.size())};
-        Candidate.Mask = PrefixOf(std::string(std::min(Text.size(), PrefixBytes), '\xFF').data(), std::min(Text.size(), PrefixBytes));
+        // The bytes before the text's last blanks, which must stand in the line.
+        const std::size_t Kept = std::min(Text.find_last_not_of(' ') + 1, PrefixBytes);
+        TCandidate Candidate{PrefixOf(Text.data(), Kept), PrefixOf(std::string(Kept, '\xFF').data(), Kept), Index,
+                             static_cast<uint32_t>(Text.size())};
         const std::size_t In = Bucket(static_cast<unsigned char>(Text[0]), Text.size() > 1 ? static_cast<unsigned char>(Text[1]) : 0);
         Buckets[In].push_back(Candidate);
         if (Texts[Index].Text.size() > 1 && IsCapital(Texts[Index].Text[0]) && IsCapital(Texts[Index].Text[1]))
@@ -112,7 +122,6 @@ const TKeywordText* TKeywordIndex::Match(std::string_view Line, std::string_view
     const bool Last = At + 1 == Line.size();
     const TKeywordText* Best = nullptr;
     Size = 0;
-    const std::size_t Near = At + PrefixBytes > Line.size() ? 1 : 0;
     const uint64_t LinePrefix = PrefixOf(Folded.data() + At, PrefixBytes);
     // Texts of two bytes or more; of one byte; and, at the line's end, those
     // whose second byte is a blank the trimming took.
@@ -128,9 +137,8 @@ const TKeywordText* TKeywordIndex::Match(std::string_view Line, std::string_view
         for (const TCandidate& Candidate : Buckets[In]) {
             if (Candidate.Size < Size)
                 break;
-            // Far from the line's end, where no blank can be cut off, the
-            // first eight bytes tell most texts apart.
-            if (Near == 0 && (LinePrefix & Candidate.Mask) != Candidate.Prefix)
+            // The first eight bytes tell most texts apart.
+            if ((LinePrefix & Candidate.Mask) != Candidate.Prefix)
                 continue;
             const uint32_t Index = Candidate.Index;
             const std::string& Text = Texts[Index].Text;

@@ -26,9 +26,9 @@ class TKeywordIndex {
 public:
     static constexpr std::size_t PrefixBytes = 8;
 
-    // The index of what Handler's dictionary lists, as it stands, with what
-    // the keys of one text take as Libraries say.
-    TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries);
+    // The index of what Handler's dictionary lists in the text's Form, as it
+    // stands, with what the keys of one text take as Libraries say.
+    TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLibraryNames>& Libraries, TTextForm Form = TTextForm::Listing);
 
     // The longest keyword standing at At of Line that takes fewer than Below
     // of its bytes, or null. Letters match in any case, but a keyword typed
@@ -44,6 +44,8 @@ public:
     uint8_t SkipBytes(int32_t Key) const;
     // Whether the key is one of the built-in table's (or of every converter's).
     bool BuiltIn(int32_t Key) const;
+    // The form of the texts read: a listing's or the editor's.
+    TTextForm Form() const { return TextForm; }
 
 private:
     static std::size_t Bucket(unsigned char First, unsigned char Second);
@@ -67,6 +69,7 @@ private:
     std::vector<bool> CapitalPairs;
     std::vector<std::pair<int32_t, uint8_t>> Skips;
     std::vector<int32_t> BuiltInKeys;
+    TTextForm TextForm;
 };
 
 // A letter made lower case; every other byte as it is.

@@ -161,14 +161,20 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
     const TKeywordText* Keyword = KeywordAt(At, Size);
     // A keyword whose blank belongs to the next token: "Cls" before " : ",
     // "Screen Height" before " Step ".
+    std::size_t Shared = 0;
     if (Keyword != nullptr && Size > 1) {
         const bool Stuck = !CanBegin(At + Size);
-        if (Stuck || (Line[At + Size - 1] == ' ' && BlankLedKeywordAt(At + Size - 1))) {
+        const bool BlankLed = Line[At + Size - 1] == ' ' && BlankLedKeywordAt(At + Size - 1);
+        if (Stuck || BlankLed) {
             std::size_t Shorter = 0;
             const TKeywordText* Other = KeywordAt(At, Shorter, Size);
             if (Other != nullptr && (Stuck ? CanBegin(At + Shorter) : Shorter + 1 == Size)) {
                 Keyword = Other;
                 Size = Shorter;
+            } else if (Stuck && BlankLed) {
+                // A blank typed once between two keywords that each have
+                // one ("Print : End If"): it serves both.
+                Shared = 1;
             }
         }
     }
@@ -189,7 +195,7 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
     Piece.Keyword = Keyword;
     Piece.SkipBytes = Keyword->SkipBytes;
     Piece.BuiltIn = Keyword->BuiltIn;
-    return At + Size;
+    return At + Size - Shared;
 }
 
 std::size_t TLineReader::ReadName(std::size_t At, bool StatementStart)
@@ -348,10 +354,13 @@ bool TLineReader::BlankLedKeywordAt(std::size_t At) const
 
 bool TLineReader::CanBegin(std::size_t At) const
 {
+    // Blanks no token holds are passed by, as the reading passes them.
+    std::size_t Size = 0;
+    while (At < Line.size() && Line[At] == ' ' && KeywordAt(At, Size) == nullptr)
+        ++At;
     if (At >= Line.size())
         return true;
     const char C = Line[At];
-    std::size_t Size = 0;
     return C == '"' || C == '\'' || IsNameByte(static_cast<unsigned char>(C)) || ConstantAt(At) || MarkerAt(At)
         || KeywordAt(At, Size) != nullptr;
 }

@@ -19,6 +19,8 @@ constexpr std::string_view BasicHeader = "AMOS Basic v1.34";
 constexpr std::string_view ProHeader{"AMOS Pro101v\0\0\0\0", ProgramHeaderSize};
 constexpr std::string_view BankListMagic = "AmBs";
 constexpr std::string_view EmptyRecord{"\x02\x01\0\0", 4};
+// What a procedure header's distance leaves of its End Proc line.
+constexpr std::size_t EndProcTail = 6;
 
 void PutBigEndian(std::string& Out, uint32_t Value, int Bytes)
 {
@@ -66,19 +68,20 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
             OpenProcedure = Start;
             OpenLine = Number;
         } else if (Facts.EndProc && OpenProcedure != std::string::npos) {
-            // The distance from behind the distance itself to the End Proc line.
+            // The distance from behind the distance itself to the End Proc
+            // line's last token and end code (its start, for End Proc alone).
             const std::size_t From = OpenProcedure + 4 + 4;
             std::string Distance;
-            PutBigEndian(Distance, static_cast<uint32_t>(Start - From), 4);
+            PutBigEndian(Distance, static_cast<uint32_t>(Made.Records.size() - EndProcTail - From), 4);
             Made.Records.replace(OpenProcedure + 4, 4, Distance);
             OpenProcedure = std::string::npos;
         }
     }
     if (OpenProcedure != std::string::npos)
         throw TListingError(OpenLine, 1, "a Procedure without its End Proc");
-    // A listing never shows a program's last line when it is empty: one
-    // more empty line keeps the listing's last.
-    if (LastSize == EmptyRecord.size())
+    // A listing never shows a program's last line when it is empty (the
+    // editor's text does): one more empty line keeps the listing's last.
+    if (LastSize == EmptyRecord.size() && Keywords.Form() == TTextForm::Listing)
         Made.Records.append(EmptyRecord);
     return Made;
 }

@@ -570,7 +570,7 @@ int RunRefusing(const std::string& CommandLine, std::ostream& Out, std::ostream&
     SetUpRun(Run, Arguments, Own.has_value());
     std::optional<TKeywordIndex> Keywords;
     if (SwitchPresent(Arguments, 'm'))
-        Run.Making = &Keywords.emplace(Handler, BuiltInProNames());
+        Run.Making = &Keywords.emplace(Handler, BuiltInProNames(), Run.EditorText ? TTextForm::Editor : TTextForm::Listing);
     if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";
         return 1;

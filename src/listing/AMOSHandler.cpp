@@ -146,12 +146,9 @@ void TAMOSHandler::BuildCodeTable(TTextForm Form)
     // Each core code's winning entry, with the text it lists the code by (in
     // the editor's text, the editor's); room for every text up front, so that
     // the pointers into it stay put.
-    std::vector<std::pair<const TAMOSToken*, std::string>> Listed = ListedEntries();
+    std::vector<std::pair<const TAMOSToken*, std::string>> Listed = ListedEntries(Form);
     Listed.erase(std::remove_if(Listed.begin(), Listed.end(), [](const auto& Entry) { return Entry.first->ID < 0 || Entry.first->ID >= CoreCodeCount; }),
                  Listed.end());
-    if (Form == TTextForm::Editor)
-        for (auto& [Token, Text] : Listed)
-            Text = EditorTexts[static_cast<std::size_t>(Token - Tokens.data())];
     std::size_t Room = ShortCopy;
     std::size_t LongestText = 0;
     for (const TAMOSToken& Token : Tokens)
@@ -187,12 +184,19 @@ void TAMOSHandler::BuildCodeTable(TTextForm Form)
     }
 }
 
-std::vector<std::pair<const TAMOSToken*, std::string>> TAMOSHandler::ListedEntries() const
+std::vector<std::pair<const TAMOSToken*, std::string>> TAMOSHandler::ListedEntries(TTextForm Form) const
 {
+    const std::vector<std::string> Editor = Form == TTextForm::Editor ? EditorTextsOfTokens() : std::vector<std::string>();
     std::vector<std::pair<const TAMOSToken*, std::string>> Listed;
-    for (const TAMOSToken& Token : Tokens)
-        if (FindToken(Token.ID) == &Token)
+    for (std::size_t Index = 0; Index < Tokens.size(); ++Index) {
+        const TAMOSToken& Token = Tokens[Index];
+        if (FindToken(Token.ID) != &Token)
+            continue;
+        if (Form == TTextForm::Editor)
+            Listed.emplace_back(&Token, Editor[Index]);
+        else
             Listed.emplace_back(&Token, Token.ID >= 0 && Token.ID < CoreCodeCount ? ListedText(Token) : Token.Text);
+    }
     return Listed;
 }
 

@@ -94,7 +94,8 @@ public:
     const TAMOSToken* FindToken(int32_t ID) const;
     // Every key's winning entry with the text a listing shows it by, in the
     // order of registration: what a listing is read back by.
-    std::vector<std::pair<const TAMOSToken*, std::string>> ListedEntries() const;
+    // In the editor's text, the texts the editor writes.
+    std::vector<std::pair<const TAMOSToken*, std::string>> ListedEntries(TTextForm Form = TTextForm::Listing) const;
     std::size_t TokenCount() const { return Tokens.size(); }
     // How many bytes of the source that the file's header states lie past
     // the end of the file read last: 0 when the file holds it whole.
