@@ -100,11 +100,7 @@ std::string HexByte(unsigned char C)
 
 TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::string& Source)
 {
-    Line = Text;
-    Folded.assign(Text);
-    for (char& C : Folded)
-        C = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
-    Folded.append(TKeywordIndex::PrefixBytes, '\0');
+    Line = Indexed.Set(Text);
     Number = LineNumber;
     Pieces.clear();
     std::size_t Indent = std::min(Line.find_first_not_of(' '), Line.size());
