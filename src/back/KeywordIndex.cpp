@@ -192,38 +192,6 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLib
     }
 }
 
-std::size_t TKeywordIndex::TakenSize(const TCandidate& Candidate, const TIndexedLine& Line, std::size_t At,
-                                     const uint64_t* Window, const uint64_t*& Taken) const
-{
-    if (!Candidate.Windowed)
-        return MatchedSize(Texts[Candidate.Index].Folded, Line.Folded(), At);
-    uint64_t Whole = 0;
-    uint64_t Kept = 0;
-    for (std::size_t Word = 0; Word < WindowWords; ++Word) {
-        Whole |= (Window[Word] ^ Candidate.Folded[Word]) & Candidate.Whole[Word];
-        Kept |= (Window[Word] ^ Candidate.Folded[Word]) & Candidate.Kept[Word];
-    }
-    Taken = Whole == 0 ? Candidate.Whole : Candidate.Kept;
-    if (Whole == 0)
-        return Candidate.Size;
-    return Kept == 0 && Candidate.KeptSize < Candidate.Size && BlanksMayGo(Line.Folded(), At + Candidate.KeptSize)
-        ? Candidate.KeptSize
-        : 0;
-}
-
-bool TKeywordIndex::TakenAsListed(const TCandidate& Candidate, const TIndexedLine& Line, std::size_t At, std::size_t Size,
-                                  const uint64_t* Taken) const
-{
-    if (!Candidate.Windowed)
-        return Line.Bytes().substr(At, Size) == std::string_view(Texts[Candidate.Index].Text).substr(0, Size);
-    uint64_t Window[WindowWords];
-    std::memcpy(Window, Line.Bytes().data() + At, sizeof Window);
-    uint64_t Differ = 0;
-    for (std::size_t Word = 0; Word < WindowWords; ++Word)
-        Differ |= (Window[Word] ^ Candidate.Listed[Word]) & Taken[Word];
-    return Differ == 0;
-}
-
 const TKeywordText* TKeywordIndex::Match(const TIndexedLine& Line, std::size_t At, std::size_t& Size, std::size_t Below) const
 {
     const std::string_view Bytes = Line.Bytes();
@@ -242,16 +210,39 @@ const TKeywordText* TKeywordIndex::Match(const TIndexedLine& Line, std::size_t A
                 break;
             continue;
         }
-        // The first bytes tell most texts apart.
-        if (((Window[0] ^ Candidate->Folded[0]) & Candidate->Kept[0]) != 0)
+        uint64_t Differ = 0;
+        uint64_t KeptDiffer = 0;
+        for (std::size_t Word = 0; Word < WindowWords; ++Word) {
+            Differ |= (Window[Word] ^ Candidate->Folded[Word]) & Candidate->Whole[Word];
+            KeptDiffer |= (Window[Word] ^ Candidate->Folded[Word]) & Candidate->Kept[Word];
+        }
+        // The window tells most texts apart.
+        if (KeptDiffer != 0)
             continue;
-        const uint64_t* TakenBytes = nullptr;
-        const std::size_t Taken = TakenSize(*Candidate, Line, At, Window, TakenBytes);
+        const uint64_t* TakenBytes = Candidate->Whole;
+        std::size_t Taken = Candidate->Size;
+        if (!Candidate->Windowed) {
+            Taken = MatchedSize(Texts[Candidate->Index].Folded, Line.Folded(), At);
+        } else if (Differ != 0) {
+            TakenBytes = Candidate->Kept;
+            Taken = Candidate->KeptSize < Candidate->Size && BlanksMayGo(Line.Folded(), At + Candidate->KeptSize) ? Candidate->KeptSize : 0;
+        }
         // Of two that take as much, the one that stands whole ("Cls" before a trimmed "Cls ").
         if (Taken == 0 || Taken >= Below || Taken < Size || (Taken == Size && (Taken != Candidate->Size || Best == nullptr)))
             continue;
         const std::string& Text = Texts[Candidate->Index].Text;
-        if (!TakenAsListed(*Candidate, Line, At, Taken, TakenBytes)) {
+        bool AsListed = false;
+        if (Candidate->Windowed) {
+            uint64_t Listed[WindowWords];
+            std::memcpy(Listed, Place, sizeof Listed);
+            uint64_t ListedDiffer = 0;
+            for (std::size_t Word = 0; Word < WindowWords; ++Word)
+                ListedDiffer |= (Listed[Word] ^ Candidate->Listed[Word]) & TakenBytes[Word];
+            AsListed = ListedDiffer == 0;
+        } else {
+            AsListed = Bytes.substr(At, Taken) == std::string_view(Text).substr(0, Taken);
+        }
+        if (!AsListed) {
             const std::string_view Typed = Bytes.substr(At, Taken);
             // Names are listed in capitals; a keyword typed so is a name.
             if (HasLowerCase(Text) && HasLetter(Typed) && !HasLowerCase(Typed))

@@ -87,14 +87,6 @@ private:
         uint32_t End = 0;
     };
 
-    // How much of the line at At the candidate takes, its letters in any
-    // case, or 0; Taken is which of its window's bytes that is.
-    std::size_t TakenSize(const TCandidate& Candidate, const TIndexedLine& Line, std::size_t At, const uint64_t* Window,
-                          const uint64_t*& Taken) const;
-    // Whether the line's bytes that the candidate takes at At are its text as listed.
-    bool TakenAsListed(const TCandidate& Candidate, const TIndexedLine& Line, std::size_t At, std::size_t Size,
-                       const uint64_t* Taken) const;
-
     std::vector<TKeywordText> Texts;
     // The texts that may stand at a place, by the place's first two bytes as
     // they stand (the second past the line's end in AtLineEnd, by the first):

@@ -109,9 +109,13 @@ TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::str
         --Indent;
     if (Indent > MostIndent)
         Fail(MostIndent + 1, "indented deeper than a line record holds (254 blanks)");
+    SeveralKeys = false;
+    Names = false;
     ReadPieces(Indent);
-    ChooseKeys();
-    SetNameKinds();
+    if (SeveralKeys)
+        ChooseKeys();
+    if (Names)
+        SetNameKinds();
     WriteRecord(Indent, Source);
     TLineFacts Facts;
     for (const TPiece& Piece : Pieces)
@@ -127,11 +131,13 @@ void TLineReader::ReadPieces(std::size_t At)
     while (At < Line.size()) {
         const char C = Line[At];
         const std::size_t Before = Pieces.size();
+        // Constants and markers begin with a digit or a byte no name holds.
+        const bool NoName = IsDigit(C) || !IsNameByte(static_cast<unsigned char>(C));
         if (C == '"' || (C == '\'' && !StatementStart)) {
             At = ReadQuoted(At, C == '"' ? DoubleQuotedCode : SingleQuotedCode);
-        } else if (ConstantAt(At)) {
+        } else if (NoName && ConstantAt(At)) {
             At = ReadNumber(At);
-        } else if (MarkerAt(At)) {
+        } else if (NoName && MarkerAt(At)) {
             At = ReadMarker(At);
         } else if (const std::size_t End = ReadKeyword(At, StatementStart); End != At) {
             At = End;
@@ -188,6 +194,7 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
         return Line.size();
     }
     TPiece& Piece = Pieces.emplace_back(PieceKeyword, Key, At);
+    SeveralKeys = SeveralKeys || !Keyword->Takes.empty();
     Piece.Keyword = Keyword;
     Piece.SkipBytes = Keyword->SkipBytes;
     Piece.BuiltIn = Keyword->BuiltIn;
@@ -216,6 +223,7 @@ std::size_t TLineReader::ReadName(std::size_t At, bool StatementStart)
         Piece.Code = LabelCode;
         At += At + 1 < Line.size() && Line[At + 1] == ' ' ? 2 : 1;
     }
+    Names = Names || Piece.Kind == PieceName;
     Pieces.push_back(Piece);
     return At;
 }

@@ -84,4 +84,8 @@ private:
     TIndexedLine Indexed;
     int64_t Number = 0;
     std::vector<TPiece> Pieces;
+    // A keyword of the line has a text of several keys, for ChooseKeys.
+    bool SeveralKeys = false;
+    // The line has a name, for SetNameKinds.
+    bool Names = false;
 };
