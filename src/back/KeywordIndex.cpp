@@ -192,14 +192,11 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLib
     }
 }
 
-const TKeywordText* TKeywordIndex::Match(const TIndexedLine& Line, std::size_t At, std::size_t& Size, std::size_t Below) const
+const TKeywordText* TKeywordIndex::Search(const TIndexedLine& Line, std::size_t At, TRange Range, std::size_t& Size,
+                                          std::size_t Below) const
 {
     const std::string_view Bytes = Line.Bytes();
     const unsigned char* const Place = reinterpret_cast<const unsigned char*>(Bytes.data()) + At;
-    const TRange Range = At + 1 == Bytes.size() ? AtLineEnd[Place[0]] : ByPair[std::size_t{Place[0]} << 8 | Place[1]];
-    Size = 0;
-    if (Range.Begin == Range.End)
-        return nullptr;
     uint64_t Window[WindowWords];
     std::memcpy(Window, Line.Folded().data() + At, sizeof Window);
     const TKeywordText* Best = nullptr;
@@ -210,13 +207,15 @@ const TKeywordText* TKeywordIndex::Match(const TIndexedLine& Line, std::size_t A
                 break;
             continue;
         }
+        // The first eight bytes tell most texts apart, the window nearly all.
+        if (((Window[0] ^ Candidate->Folded[0]) & Candidate->Kept[0]) != 0)
+            continue;
         uint64_t Differ = 0;
         uint64_t KeptDiffer = 0;
         for (std::size_t Word = 0; Word < WindowWords; ++Word) {
             Differ |= (Window[Word] ^ Candidate->Folded[Word]) & Candidate->Whole[Word];
             KeptDiffer |= (Window[Word] ^ Candidate->Folded[Word]) & Candidate->Kept[Word];
         }
-        // The window tells most texts apart.
         if (KeptDiffer != 0)
             continue;
         const uint64_t* TakenBytes = Candidate->Whole;

@@ -53,7 +53,14 @@ public:
     // capitals alone is a name; the blanks a keyword ends with may be cut off
     // by the end of the line, as a listing's line is trimmed. Size is what
     // it takes of the line.
-    const TKeywordText* Match(const TIndexedLine& Line, std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const;
+    const TKeywordText* Match(const TIndexedLine& Line, std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const
+    {
+        // Most places hold no text at all: told without the search.
+        const unsigned char* const Place = reinterpret_cast<const unsigned char*>(Line.Bytes().data()) + At;
+        const TRange Range = At + 1 == Line.Bytes().size() ? AtLineEnd[Place[0]] : ByPair[std::size_t{Place[0]} << 8 | Place[1]];
+        Size = 0;
+        return Range.Begin == Range.End ? nullptr : Search(Line, At, Range, Size, Below);
+    }
     // The bytes of inline data that follow the key's code.
     uint8_t SkipBytes(int32_t Key) const;
     // Whether the key is one of the built-in table's (or of every converter's).
@@ -86,6 +93,9 @@ private:
         uint32_t Begin = 0;
         uint32_t End = 0;
     };
+
+    // Match's search of the texts in Range.
+    const TKeywordText* Search(const TIndexedLine& Line, std::size_t At, TRange Range, std::size_t& Size, std::size_t Below) const;
 
     std::vector<TKeywordText> Texts;
     // The texts that may stand at a place, by the place's first two bytes as

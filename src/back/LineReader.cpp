@@ -76,16 +76,22 @@ struct TRecordOut {
         Byte(Value >> 8);
         Byte(Value);
     }
+    // Most keywords have no inline data: no call for them.
     void Zeros(std::size_t Count)
     {
-        std::memset(At, 0, Count);
-        At += Count;
+        for (; Count > 0; --Count)
+            *At++ = 0;
     }
     // A name's, string's or comment's bytes, padded to an even length.
     void Text(std::string_view Bytes, bool Lower)
     {
-        for (const char C : Bytes)
-            *At++ = Lower ? static_cast<char>(FoldCase(static_cast<unsigned char>(C))) : C;
+        if (Lower) {
+            for (const char C : Bytes)
+                *At++ = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
+        } else if (!Bytes.empty()) {
+            std::memcpy(At, Bytes.data(), Bytes.size());
+            At += Bytes.size();
+        }
         if (Bytes.size() % 2 != 0)
             Byte(0);
     }
@@ -131,13 +137,13 @@ void TLineReader::ReadPieces(std::size_t At)
     while (At < Line.size()) {
         const char C = Line[At];
         const std::size_t Before = Pieces.size();
-        // Constants and markers begin with a digit or a byte no name holds.
-        const bool NoName = IsDigit(C) || !IsNameByte(static_cast<unsigned char>(C));
+        // Constants begin with a digit, '$', '%' or '<', markers with '<'.
+        const bool Marked = C == '<';
         if (C == '"' || (C == '\'' && !StatementStart)) {
             At = ReadQuoted(At, C == '"' ? DoubleQuotedCode : SingleQuotedCode);
-        } else if (NoName && ConstantAt(At)) {
+        } else if ((IsDigit(C) || C == '$' || C == '%' || Marked) && ConstantAt(At)) {
             At = ReadNumber(At);
-        } else if (NoName && MarkerAt(At)) {
+        } else if (Marked && MarkerAt(At)) {
             At = ReadMarker(At);
         } else if (const std::size_t End = ReadKeyword(At, StatementStart); End != At) {
             At = End;
