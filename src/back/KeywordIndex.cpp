@@ -134,6 +134,7 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLib
         const std::size_t Kept = Folded.find_last_not_of(' ') + 1;
         Candidate.Windowed = Kept > 0 && Text.size() <= TIndexedLine::WindowBytes && Text.find('\0') == std::string::npos;
         Candidate.KeptSize = static_cast<uint8_t>(std::min(Kept, TIndexedLine::WindowBytes));
+        Candidate.Symbol = Candidate.Windowed && Text.size() == 1 && !HasLetter(Text);
         ReadWindow(Candidate.Folded, Folded, Folded.size());
         ReadWindow(Candidate.Listed, Text, Text.size());
         const std::string Mask(TIndexedLine::WindowBytes, '\xFF');

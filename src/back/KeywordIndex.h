@@ -59,7 +59,16 @@ public:
         const unsigned char* const Place = reinterpret_cast<const unsigned char*>(Line.Bytes().data()) + At;
         const TRange Range = At + 1 == Line.Bytes().size() ? AtLineEnd[Place[0]] : ByPair[std::size_t{Place[0]} << 8 | Place[1]];
         Size = 0;
-        return Range.Begin == Range.End ? nullptr : Search(Line, At, Range, Size, Below);
+        if (Range.Begin == Range.End)
+            return nullptr;
+        // Many places hold one byte that is no letter, and only that text.
+        if (Range.End - Range.Begin == 1 && Candidates[Range.Begin].Symbol) {
+            if (Below <= 1)
+                return nullptr;
+            Size = 1;
+            return &Texts[Candidates[Range.Begin].Index];
+        }
+        return Search(Line, At, Range, Size, Below);
     }
     // The bytes of inline data that follow the key's code.
     uint8_t SkipBytes(int32_t Key) const;
@@ -87,6 +96,8 @@ private:
         bool Windowed;
         // No text after it in its list is longer.
         bool Descends;
+        // Its text is one byte, no letter: where its list is chosen, it stands.
+        bool Symbol;
     };
     // A run of Candidates.
     struct TRange {
