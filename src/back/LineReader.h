@@ -29,7 +29,9 @@ struct TLineFacts {
 
 class TLineReader {
 public:
-    explicit TLineReader(const TKeywordIndex& Keywords) : Keywords(Keywords) {}
+    // OldBasic: as programs of AMOS Basic v1.34 hold their lines (OldBasicHeader),
+    // each keyword the first code of its text and no count of parameters.
+    explicit TLineReader(const TKeywordIndex& Keywords, bool OldBasic = false) : Keywords(Keywords), OldBasic(OldBasic) {}
 
     // Appends the record of Line, the listing's line Number without its line
     // end, to Source. Throws TListingError where the line cannot be a record.
@@ -43,7 +45,7 @@ private:
             : Kind(Kind), Code(Code), Text(Text), Column(At + 1) {}
         TPieceKind Kind;
         int32_t Code; // a keyword's key, or the code of a name, constant or text
-        uint32_t Value = 0;
+        uint32_t Value = 0; // a constant's, or the count of an extension keyword's parameters
         std::string_view Text; // a name's, a string's or a comment's bytes
         unsigned char Flags = 0; // a name's
         const TKeywordText* Keyword = nullptr; // a keyword's text, when read from one
@@ -71,6 +73,12 @@ private:
     // Of a text's several keys, the one that takes what the keyword at Index has behind it.
     void ChooseKeys();
     bool TakesAsListed(std::size_t Index, std::string_view Takes) const;
+    // Whether the keyword at Index has parameters behind it, as an instruction
+    // or as a function; Listed gets the separators between them (',', 't' for To).
+    bool ListedParameters(std::size_t Index, bool Function, std::string& Listed) const;
+    // Each extension keyword's count of parameters, which the editor keeps
+    // behind its number.
+    void CountParameters();
     void WriteRecord(std::size_t Indent, std::string& Source) const;
     // The longest keyword at At taking fewer than Below bytes, or null.
     const TKeywordText* KeywordAt(std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const
@@ -80,6 +88,7 @@ private:
     [[noreturn]] void Fail(std::size_t At, const std::string& What) const;
 
     const TKeywordIndex& Keywords;
+    const bool OldBasic;
     std::string_view Line;
     std::string Folded; // the line, its letters made small, and room behind it
     int64_t Number = 0;

@@ -30,7 +30,7 @@ void PutBigEndian(std::string& Out, uint32_t Value, int Bytes)
 
 } // namespace
 
-TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8)
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, bool OldBasic)
 {
     std::string Bytes;
     if (std::size_t BadAt = 0; Utf8 && !ReadUtf8(Listing, Bytes, BadAt)) {
@@ -43,7 +43,7 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     TMadeSource Made;
     // The records take about a third more than their lines.
     Made.Records.reserve(Listing.size() + Listing.size() / 2 + 16);
-    TLineReader Reader(Keywords);
+    TLineReader Reader(Keywords, OldBasic);
     // Where the open procedure's header line begins, and its listing line.
     std::size_t OpenProcedure = std::string::npos;
     int64_t OpenLine = 0;
@@ -84,6 +84,15 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     if (LastSize == EmptyRecord.size() && Keywords.Form() == TTextForm::Listing)
         Made.Records.append(EmptyRecord);
     return Made;
+}
+
+bool OldBasicHeader(std::string_view Header)
+{
+    // Of 141 corpus programs saved so, tested or not, 106 hold a text's first
+    // code (425 keywords, against 185 chosen by their parameters) and no
+    // count behind an extension keyword; those of any other header hold the
+    // codes their parameters choose.
+    return UntestedHeader(Header) == BasicHeader;
 }
 
 std::string NewHeader(bool BuiltInOnly)

@@ -17,7 +17,11 @@ struct TMadeSource {
 // The records of every line of Listing (LF or CR LF line ends), in UTF-8
 // as /u writes it when Utf8 is set. Throws TListingError for a line that
 // cannot be a record, and for a procedure without its End Proc.
-TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8 = false);
+// With OldBasic, as a program of AMOS Basic v1.34 holds its lines (TLineReader).
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8 = false, bool OldBasic = false);
+
+// Whether a program of Header holds its lines as AMOS Basic v1.34 saved them.
+bool OldBasicHeader(std::string_view Header);
 
 // The header of a new program: the built-in table's when it knows every keyword.
 std::string NewHeader(bool BuiltInOnly);
