@@ -46,7 +46,7 @@ std::string Records(const std::string& Listing, bool Pro = false, bool OldBasic 
     if (Pro)
         Handler.NameTokens(BuiltInProNames());
     const TKeywordIndex Keywords(Handler, BuiltInProNames());
-    return MakeSource(Keywords, Listing, false, OldBasic).Records;
+    return MakeSource(Keywords, Listing, false, OldBasic ? TLineStyle::OldBasic : TLineStyle::Counted).Records;
 }
 
 // An extension keyword with the count of parameters the editor keeps behind its number.
@@ -227,14 +227,26 @@ TEST_F(MakeCommand, ANewProgramHasTheHeaderOfItsTables)
 
 TEST_F(MakeCommand, AReplacedProgramsHeaderTellsHowItsLinesAreHeld)
 {
-    for (const auto& [Header, Cls] : {std::make_pair(std::string("AMOS Basic v1.34"), 0x0BB8),
-                                      std::make_pair(std::string("AMOS Basic V1.34"), 0x0BB8),
-                                      std::make_pair(std::string("AMOS Basic v134 "), 0x0BC0),
-                                      std::make_pair(std::string("AMOS Pro101V\0\0\0\0", 16), 0x0BC0)}) {
-        Write("p.txt", "Cls 0,1,2 To 3,4\n");
-        Write("p.AMOS", File(Line(Print), Header));
-        ASSERT_EQ(Run({"/m", "/p", "p.txt"}).ExitStatus, 0) << Header;
-        EXPECT_EQ(Read("p.AMOS").substr(16 + 4 + 2, 2), Word(static_cast<uint16_t>(Cls))) << Header;
+    struct TStyleCase {
+        std::string Header;
+        uint16_t Cls, SamPlay;
+        int Behind; // the byte behind the extension keyword's number
+    };
+    const TStyleCase Cases[] = {
+        {"AMOS Basic v1.34", 0x0BB8, 0x00DE, 0},
+        {"AMOS Basic V1.34", 0x0BB8, 0x00DE, 0},
+        {"AMOS Basic v134 ", 0x0BC0, 0x00EE, 2},
+        {std::string("AMOS Pro101V\0\0\0\0", 16), 0x0BC0, 0x00EE, 0xFF},
+        {std::string("AMOS Pro101v\0\0\0\0", 16), 0x0BC0, 0x00EE, 0xFF},
+    };
+    for (const TStyleCase& Case : Cases) {
+        Write("p.txt", "Cls 0,1,2 To 3,4\nSam Play 1,4\n");
+        Write("p.AMOS", File(Line(Print), Case.Header));
+        ASSERT_EQ(Run({"/m", "/p", "p.txt"}).ExitStatus, 0) << Case.Header;
+        const std::string Program = Read("p.AMOS");
+        const std::size_t Second = 20 + 2 * static_cast<unsigned char>(Program.at(20));
+        EXPECT_EQ(Program.substr(22, 2), Word(Case.Cls)) << Case.Header;
+        EXPECT_EQ(Program.substr(Second + 2, 6), Counted(1, Case.SamPlay, Case.Behind)) << Case.Header;
     }
 }
 
@@ -582,8 +594,8 @@ TEST(MakeProgramCorpus, TheEditorsOwnTextGivesTheProgramsRecords)
             else
                 Differing += " " + std::to_string(Index + 1);
         }
-        // What stays apart: a byte of extension tokens that testing fills in,
-        // and "Close " where the editor writes the blank of a code without one.
+        // What stays apart: "Close " where the editor writes the blank of a
+        // code without one.
         EXPECT_GE(Same * 100, Old.size() * 95) << Name << ": lines" << Differing << " differ";
         std::cout << Name << ": " << Same << " of " << Old.size() << " line records the same; differing:" << Differing << "\n";
     }
@@ -610,10 +622,10 @@ TEST(MakeProgramCorpus, EditorTextsMadeOverTheirProgramsGiveTheOriginalsRecords)
 {
     if (CorpusPrograms().empty())
         GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
-    // The kept header tells how an old program holds its lines. Apart stay
-    // besides the byte of extension tokens set by testing, the names old
-    // programs leave as variables and their procedure distances left 0.
-    EXPECT_GE(RecordAgreement("/e", true, true), 0.989);
+    // The kept header tells how a program holds its lines. Apart stay the
+    // names AMOS Basic's programs leave as variables, with their procedure
+    // distances 0, and the codes some of them hold chosen by parameters.
+    EXPECT_GE(RecordAgreement("/e", true, true), 0.99);
 }
 
 TEST(MakeProgramCorpus, ProListingsGiveTheOriginalsRecordsButTheirComments)

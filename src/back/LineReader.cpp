@@ -376,7 +376,7 @@ void TLineReader::ChooseKeys()
 {
     for (std::size_t Index = 0; Index < Pieces.size(); ++Index) {
         TPiece& Piece = Pieces[Index];
-        if (Piece.Keyword != nullptr && OldBasic) {
+        if (Piece.Keyword != nullptr && Style == TLineStyle::OldBasic) {
             // Old programs hold a text's first code, whatever follows it.
             Piece.Code = *std::min_element(Piece.Keyword->Keys.begin(), Piece.Keyword->Keys.end());
             Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
@@ -448,9 +448,12 @@ void TLineReader::CountParameters()
 {
     for (std::size_t Index = 0; Index < Pieces.size(); ++Index) {
         TPiece& Piece = Pieces[Index];
-        // Old programs hold no count there.
-        if (OldBasic || Piece.Kind != PieceKeyword || Piece.Code <= 0xFFFF)
+        if (Piece.Kind != PieceKeyword || Piece.Code <= 0xFFFF || Style == TLineStyle::OldBasic)
             continue;
+        if (Style == TLineStyle::Professional) {
+            Piece.Value = 0xFF;
+            continue;
+        }
         // An instruction's text ends with its blank, a function's does not.
         const bool Function = Piece.Keyword != nullptr && !Piece.Keyword->Text.empty() && Piece.Keyword->Text.back() != ' ';
         std::string Listed;

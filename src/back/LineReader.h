@@ -19,6 +19,12 @@ public:
     std::size_t Column;
 };
 
+// How a program holds what its listing does not show, by the editor that
+// saved it: each extension keyword's count of parameters behind its number;
+// 0xFF there, as AMOS Professional 1.01 leaves it; or, as AMOS Basic v1.34
+// programs hold them, each keyword the first code of its text and 0 there.
+enum class TLineStyle : uint8_t { Counted, Professional, OldBasic };
+
 // What a line read back holds that the lines around it need to know.
 struct TLineFacts {
     bool ProcedureHeader = false;
@@ -29,9 +35,7 @@ struct TLineFacts {
 
 class TLineReader {
 public:
-    // OldBasic: as programs of AMOS Basic v1.34 hold their lines (OldBasicHeader),
-    // each keyword the first code of its text and no count of parameters.
-    explicit TLineReader(const TKeywordIndex& Keywords, bool OldBasic = false) : Keywords(Keywords), OldBasic(OldBasic) {}
+    explicit TLineReader(const TKeywordIndex& Keywords, TLineStyle Style = TLineStyle::Counted) : Keywords(Keywords), Style(Style) {}
 
     // Appends the record of Line, the listing's line Number without its line
     // end, to Source. Throws TListingError where the line cannot be a record.
@@ -76,8 +80,7 @@ private:
     // Whether the keyword at Index has parameters behind it, as an instruction
     // or as a function; Listed gets the separators between them (',', 't' for To).
     bool ListedParameters(std::size_t Index, bool Function, std::string& Listed) const;
-    // Each extension keyword's count of parameters, which the editor keeps
-    // behind its number.
+    // What each extension keyword holds behind its number, by the Style.
     void CountParameters();
     void WriteRecord(std::size_t Indent, std::string& Source) const;
     // The longest keyword at At taking fewer than Below bytes, or null.
@@ -88,7 +91,7 @@ private:
     [[noreturn]] void Fail(std::size_t At, const std::string& What) const;
 
     const TKeywordIndex& Keywords;
-    const bool OldBasic;
+    const TLineStyle Style;
     std::string_view Line;
     std::string Folded; // the line, its letters made small, and room behind it
     int64_t Number = 0;

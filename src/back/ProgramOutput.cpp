@@ -93,10 +93,12 @@ std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& Li
     const bool Itself = !Program.empty() && SameFile(Program, ListingName);
     if (!Program.empty() && !Itself)
         Problem = ReadReplaced(Program, Replaced);
-    TMadeSource Source = MakeSource(Keywords, Listing, Utf8, Replaced.Exists && OldBasicHeader(Replaced.Header));
-    // A new program is made as its header says, as when it is made again.
-    if (!Replaced.Exists && OldBasicHeader(NewHeader(Source.BuiltInOnly)))
-        Source = MakeSource(Keywords, Listing, Utf8, true);
+    TMadeSource Source = MakeSource(Keywords, Listing, Utf8, Replaced.Exists ? LineStyleOf(Replaced.Header) : TLineStyle::Counted);
+    // A new program of AMOS Basic's header is made as such programs hold
+    // their lines, as when it is made again; any other keeps the counts of
+    // parameters, which agree with more real programs of every kind.
+    if (!Replaced.Exists && LineStyleOf(NewHeader(Source.BuiltInOnly)) == TLineStyle::OldBasic)
+        Source = MakeSource(Keywords, Listing, Utf8, TLineStyle::OldBasic);
     if (Itself)
         return "the program would overwrite its own listing";
     if (!Problem.empty())
