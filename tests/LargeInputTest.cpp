@@ -159,6 +159,9 @@ TEST(LargeInput, EveryBankIsMadeWithinTheInputAnd64Megabytes)
         {"two sprites of 8 MB of planes each, and their sheet",
          [] { return ImageBank(std::vector<TImageBytes>(2, {4096, 1024, 1, 0, 0, std::string(8 * MB, '\x5A')}), {}); }, "1-sprites/sheet.png", false},
         {"a message for every 4 bytes", ImagesNowhere, "index.txt", true},
+        {"an index line for every 10 bytes",
+         [] { return BankList(std::vector<std::string>(32, ImageBank(std::vector<TImageBytes>(0xFFFF, {0, 0, 0, 0, 0, ""}), {}))); },
+         "index.txt", true},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Shows);
@@ -173,6 +176,21 @@ TEST(LargeInput, EveryBankIsMadeWithinTheInputAnd64Megabytes)
         std::printf("%s, %.1f MB: %.2f s, %.0f MB peak\n", Case.Shows, Size / double(MB), Run.Seconds, Run.PeakKilobytes / 1024.0);
         EXPECT_LT(uintmax_t(Run.PeakKilobytes) * 1024, Size + 64 * MB);
     }
+}
+
+// The index, held until every bank is exported, lists items only up to its
+// cap; the rest are counted, on the screen and in the index.
+TEST(LargeInput, AFullIndexCountsTheItemsItCannotList)
+{
+    TTempDir Dir;
+    const std::string Bank = ImageBank(std::vector<TImageBytes>(0xFFFF, {0, 0, 0, 0, 0, ""}), {});
+    WriteBytes(Dir / "many.abs", BankList(std::vector<std::string>(8, Bank)));
+    const TRunResult Run = RunProgram({"/x", "many.abs"}, Dir.Path);
+    EXPECT_EQ(Run.ExitStatus, 0);
+    const std::string Index = ReadBytes(Dir / "many.abs.banks" / "index.txt");
+    EXPECT_LE(Index.size(), 17u << 20);
+    EXPECT_NE(Index.find("1-sprites-8.abk, 65535 images in 1-sprites-8/\r\n  65535 items not listed, the index being full\r\n"), std::string::npos);
+    EXPECT_NE(Run.Stdout.find("1-sprites-8: 65535 items not listed, the index being full\n"), std::string::npos);
 }
 
 // A hung child must end its test, not the suite.

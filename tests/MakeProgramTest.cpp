@@ -37,7 +37,8 @@ const std::string Separator = Word(0x0054);
 
 // The records a listing is read into, by the built-in table or, with Pro,
 // by AMOS Professional's as well.
-std::string Records(const std::string& Listing, bool Pro = false)
+// With OldBasic, as a program of AMOS Basic v1.34 holds them.
+std::string Records(const std::string& Listing, bool Pro = false, bool OldBasic = false)
 {
     std::ostringstream Out;
     TAMOSHandler Handler(Out);
@@ -45,7 +46,13 @@ std::string Records(const std::string& Listing, bool Pro = false)
     if (Pro)
         Handler.NameTokens(BuiltInProNames());
     const TKeywordIndex Keywords(Handler, BuiltInProNames());
-    return MakeSource(Keywords, Listing).Records;
+    return MakeSource(Keywords, Listing, false, OldBasic ? TLineStyle::OldBasic : TLineStyle::Counted).Records;
+}
+
+// An extension keyword with the count of parameters the editor keeps behind its number.
+std::string Counted(int Number, uint16_t Offset, int Count)
+{
+    return Word(0x004E) + Bytes({Number, Count}) + Word(Offset);
 }
 
 struct TReadingCase {
@@ -125,6 +132,44 @@ TEST(MakeProgram, ProTablesReadTheirOwnKeywords)
     EXPECT_EQ(Records("Else If A"), Line(WithData(0x02D0, 2) + WithData(0x02BE, 2) + Variable("a")));
 }
 
+TEST(MakeProgram, ExtensionKeywordsKeepTheirCountOfParameters)
+{
+    const TReadingCase Cases[] = {
+        {"none", "Bell", Line(Counted(1, 0x0118, 0))},
+        {"two", "Sam Play 1,4", Line(Counted(1, 0x00EE, 2) + Decimal(1) + Word(0x005C) + Decimal(4))},
+        {"To parts a parameter", "Unpack 10 To 1", Line(Counted(2, 0x0056, 2) + Decimal(10) + Word(0x0094) + Decimal(1))},
+        {"a function's inside its brackets", "A$=Serial Input$(2)+B$",
+         Line(Variable("a", 2) + Equals + Counted(6, 0x0100, 1) + Word(0x0074) + Decimal(2) + Word(0x007C) + Word(0xFFC0) + Variable("b", 2))},
+        {"up to the statement's end", "Mvolume A : Bell",
+         Line(Counted(1, 0x0196, 1) + Variable("a") + Separator + Counted(1, 0x0118, 0))},
+    };
+    for (const TReadingCase& Case : Cases)
+        EXPECT_EQ(Records(Case.Listing, true), Case.Records) << Case.Rule;
+}
+
+TEST(MakeProgram, AddOfFourParametersIsItsOwnCode)
+{
+    // The libraries do not spell what either Add takes.
+    EXPECT_EQ(Records("Add A,1"), Line(Word(0x0458) + Variable("a") + Word(0x005C) + Decimal(1)));
+    EXPECT_EQ(Records("Add A,1,0 To 9"), Line(Word(0x0462) + Variable("a") + Word(0x005C) + Decimal(1) + Word(0x005C) + Decimal(0)
+                                                 + Word(0x0094) + Decimal(9)));
+}
+
+TEST(MakeProgram, OldBasicProgramsHoldTheirLinesAsAMOSBasicSavedThem)
+{
+    const TReadingCase Cases[] = {
+        {"a text's first code, whatever its parameters", "Cls 0,1,2 To 3,4", Line(Word(0x0BB8) + Decimal(0) + Word(0x005C) + Decimal(1)
+            + Word(0x005C) + Decimal(2) + Word(0x0094) + Decimal(3) + Word(0x005C) + Decimal(4))},
+        {"an extension keyword's first code, and no count behind it", "Sam Play 1,4",
+         Line(Extension(1, 0x00DE) + Decimal(1) + Word(0x005C) + Decimal(4))},
+        {"names called and jumped to as the editor marks them", "Goto L : P", Line(Word(0x02A8) + Stored(0x0018, "l") + Separator + Stored(0x0012, "p", 0x80))},
+    };
+    for (const TReadingCase& Case : Cases)
+        EXPECT_EQ(Records(Case.Listing, true, true), Case.Records) << Case.Rule;
+    EXPECT_EQ(Records("Cls 0,1,2 To 3,4", true).substr(2, 2), Word(0x0BC0));
+    EXPECT_EQ(Records("Reserve Zone 4", true).substr(2, 2), Word(0x1646));
+}
+
 // ---------------------------------------------------------------- the command
 
 class MakeCommand : public ::testing::Test {
@@ -178,6 +223,31 @@ TEST_F(MakeCommand, ANewProgramHasTheHeaderOfItsTables)
     EXPECT_EQ(Run({"/m", "/p", "pro.txt"}).ExitStatus, 0);
     EXPECT_EQ(Read("basic.AMOS"), File(Line(Print + Decimal(1)), "AMOS Basic v1.34") + "AmBs" + Word(0));
     EXPECT_EQ(Read("pro.AMOS"), File(Line(WithData(0x25A4, 2) + Decimal(1)), std::string("AMOS Pro101v\0\0\0\0", 16)) + "AmBs" + Word(0));
+}
+
+TEST_F(MakeCommand, AReplacedProgramsHeaderTellsHowItsLinesAreHeld)
+{
+    struct TStyleCase {
+        std::string Header;
+        uint16_t Cls, SamPlay;
+        int Behind; // the byte behind the extension keyword's number
+    };
+    const TStyleCase Cases[] = {
+        {"AMOS Basic v1.34", 0x0BB8, 0x00DE, 0},
+        {"AMOS Basic V1.34", 0x0BB8, 0x00DE, 0},
+        {"AMOS Basic v134 ", 0x0BC0, 0x00EE, 2},
+        {std::string("AMOS Pro101V\0\0\0\0", 16), 0x0BC0, 0x00EE, 0xFF},
+        {std::string("AMOS Pro101v\0\0\0\0", 16), 0x0BC0, 0x00EE, 0xFF},
+    };
+    for (const TStyleCase& Case : Cases) {
+        Write("p.txt", "Cls 0,1,2 To 3,4\nSam Play 1,4\n");
+        Write("p.AMOS", File(Line(Print), Case.Header));
+        ASSERT_EQ(Run({"/m", "/p", "p.txt"}).ExitStatus, 0) << Case.Header;
+        const std::string Program = Read("p.AMOS");
+        const std::size_t Second = 20 + 2 * static_cast<unsigned char>(Program.at(20));
+        EXPECT_EQ(Program.substr(22, 2), Word(Case.Cls)) << Case.Header;
+        EXPECT_EQ(Program.substr(Second + 2, 6), Counted(1, Case.SamPlay, Case.Behind)) << Case.Header;
+    }
 }
 
 TEST_F(MakeCommand, BanksComeFromTheFolderOrTheReplacedProgram)
@@ -451,8 +521,10 @@ std::string Masked(std::string_view Record, const TAMOSHandler& Tables, bool Exa
 
 // Every real program made again from its listing under Switches: its line
 // records against the original's, masked as Masked says, pooled over all
-// programs that are made again. The lines that differ are named.
-double RecordAgreement(const std::string& Switches, bool Exact)
+// programs that are made again. The lines that differ are named. With
+// Replacing, the program is made over a copy of the original, as a listing
+// edited beside its program is made again, and so keeps its header.
+double RecordAgreement(const std::string& Switches, bool Exact, bool Replacing = false)
 {
     std::ostringstream Messages;
     TAMOSHandler Tables(Messages);
@@ -466,11 +538,15 @@ double RecordAgreement(const std::string& Switches, bool Exact)
         if (Listing.find("<Unreadable") != std::string::npos)
             continue;
         WriteBytes(Dir / "listing.txt", Listing);
+        const std::string Original = ReadBytes(Program);
+        fs::remove(Dir / "listing.AMOS");
+        if (Replacing)
+            WriteBytes(Dir / "listing.AMOS", Original);
         std::ostringstream Made, Problems;
         RunLystrel("lystrel /m /o " + Switches + " \"" + (Dir / "listing.txt").string() + "\"", Made, Problems);
         if (!Problems.str().empty())
             continue;
-        const std::string Original = ReadBytes(Program), Again = Made.str();
+        const std::string Again = Made.str();
         const std::vector<std::string_view> Old = RecordsOf(Original), New = RecordsOf(Again);
         for (std::size_t Index = 0; Index < std::max(Old.size(), New.size()); ++Index) {
             ++Lines;
@@ -480,7 +556,8 @@ double RecordAgreement(const std::string& Switches, bool Exact)
                 Differing.push_back(Program.filename().string() + ":" + std::to_string(Index + 1));
         }
     }
-    std::cout << Same << " of " << Lines << " line records the same (" << Switches << (Exact ? "" : ", comments' texts masked") << ")";
+    std::cout << Same << " of " << Lines << " line records the same (" << Switches << (Exact ? "" : ", comments' texts masked")
+              << (Replacing ? ", each made over its program" : "") << ")";
     for (std::size_t Index = 0; Index < Differing.size(); ++Index)
         std::cout << (Index == 0 ? "; differing, first: " : ", ") << Differing[Index];
     std::cout << "\n";
@@ -517,8 +594,8 @@ TEST(MakeProgramCorpus, TheEditorsOwnTextGivesTheProgramsRecords)
             else
                 Differing += " " + std::to_string(Index + 1);
         }
-        // What stays apart: a byte of extension tokens that testing fills in,
-        // and "Close " where the editor writes the blank of a code without one.
+        // What stays apart: "Close " where the editor writes the blank of a
+        // code without one.
         EXPECT_GE(Same * 100, Old.size() * 95) << Name << ": lines" << Differing << " differ";
         std::cout << Name << ": " << Same << " of " << Old.size() << " line records the same; differing:" << Differing << "\n";
     }
@@ -539,6 +616,16 @@ TEST(MakeProgramCorpus, EditorTextsGiveTheOriginalsRecords)
     // the first form AMOS Basic's programs keep of a keyword whose
     // parameters choose another, and procedure distances left 0.
     EXPECT_GE(RecordAgreement("/e", true), 0.98);
+}
+
+TEST(MakeProgramCorpus, EditorTextsMadeOverTheirProgramsGiveTheOriginalsRecords)
+{
+    if (CorpusPrograms().empty())
+        GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
+    // The kept header tells how a program holds its lines. Apart stay the
+    // names AMOS Basic's programs leave as variables, with their procedure
+    // distances 0, and the codes some of them hold chosen by parameters.
+    EXPECT_GE(RecordAgreement("/e", true, true), 0.99);
 }
 
 TEST(MakeProgramCorpus, ProListingsGiveTheOriginalsRecordsButTheirComments)

@@ -8,7 +8,7 @@ namespace Amos {
 using TLines = std::vector<std::string>;
 
 // What the program prints when nothing follows its name.
-inline const std::string UsageText = "Lystrel 1.1 - AMOS source to text converter\n"
+inline const std::string UsageText = "Lystrel 1.2 - AMOS source to text converter\n"
                                      "Usage: Lystrel.exe <infile>\n"
                                      "Switches:\n"
                                      " /b ......... Break on error or unknown token\n"

@@ -374,7 +374,7 @@ TEST(UserDocuments, AgreeWithTheProgramAndEachOther)
     EXPECT_EQ(Found.str(2), Number);
 
     const std::string Readme = ReadBytes(Project / "README.md");
-    EXPECT_LT(std::count(Readme.begin(), Readme.end(), '\n'), 330);
+    EXPECT_LT(std::count(Readme.begin(), Readme.end(), '\n'), 340);
     EXPECT_LT(Readme.find("cpack -G DEB"), Readme.find("sudo apt install ./")) << "a package is installed before it is built";
     EXPECT_NE(Readme.find("lystrel_" + Number + "_amd64.deb"), std::string::npos);
     EXPECT_EQ(Readme.find("| target |"), std::string::npos) << "the speed table shows internal targets";

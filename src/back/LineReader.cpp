@@ -26,6 +26,12 @@ constexpr int32_t FnCode = 0x00BC;
 // After these, and the commas of their lists, a name is a label.
 constexpr int32_t LabelListCodes[] = {0x02A8 /* Goto */, 0x02B2 /* Gosub */, 0x0418 /* Restore */, 0x0330 /* Resume */,
                                       0x031E /* Resume Label */};
+// What keys take whose libraries do not spell their parameters ("I"), as
+// real programs hold them: Add of two parameters, and of four.
+constexpr struct {
+    int32_t Key;
+    std::string_view Takes;
+} UnspeltTakes[] = {{0x0458, "I0,0"}, {0x0462, "I0,0,0t0"}};
 // Flags the editor gives a name by where it stands: a procedure's own name
 // and a procedure call, and a function's name.
 constexpr unsigned char ProcedureNameFlag = 0x80;
@@ -118,8 +124,10 @@ TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::str
     SeveralKeys = false;
     Names = false;
     ReadPieces(Indent);
-    if (SeveralKeys)
+    // Old programs' keys are chosen for every keyword, others' only for a text of several.
+    if (SeveralKeys || Style == TLineStyle::OldBasic)
         ChooseKeys();
+    CountParameters();
     if (Names)
         SetNameKinds();
     WriteRecord(Indent, Source);
@@ -379,11 +387,22 @@ void TLineReader::ChooseKeys()
 {
     for (std::size_t Index = 0; Index < Pieces.size(); ++Index) {
         TPiece& Piece = Pieces[Index];
+        if (Piece.Keyword != nullptr && Style == TLineStyle::OldBasic) {
+            // Old programs hold a text's first code, whatever follows it.
+            Piece.Code = *std::min_element(Piece.Keyword->Keys.begin(), Piece.Keyword->Keys.end());
+            Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
+            Piece.BuiltIn = Keywords.BuiltIn(Piece.Code);
+            continue;
+        }
         if (Piece.Keyword == nullptr || Piece.Keyword->Takes.empty())
             continue;
         const TKeywordText& Keyword = *Piece.Keyword;
         for (std::size_t Key = 0; Key < Keyword.Keys.size(); ++Key) {
-            if (Keyword.Takes[Key].empty() || !TakesAsListed(Index, Keyword.Takes[Key]))
+            std::string_view Takes = Keyword.Takes[Key];
+            for (const auto& Unspelt : UnspeltTakes)
+                if (Unspelt.Key == Keyword.Keys[Key] && Takes == "I")
+                    Takes = Unspelt.Takes;
+            if (Takes.empty() || !TakesAsListed(Index, Takes))
                 continue;
             Piece.Code = Keyword.Keys[Key];
             Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
@@ -401,16 +420,21 @@ bool TLineReader::TakesAsListed(std::size_t Index, std::string_view Takes) const
         if (C == ',' || C == 't')
             Separators += C;
     const bool TakesSome = Takes.size() > 1;
-    // What stands behind the keyword: an instruction's up to the statement's
-    // end, a function's inside the brackets right behind it.
-    const bool Function = Takes[0] != 'I';
+    std::string Listed;
+    const bool Some = ListedParameters(Index, Takes[0] != 'I', Listed);
+    return Some == TakesSome && Listed == Separators;
+}
+
+bool TLineReader::ListedParameters(std::size_t Index, bool Function, std::string& Listed) const
+{
+    // An instruction's stand up to the statement's end, a function's inside
+    // the brackets right behind it.
     std::size_t At = Index + 1;
     if (Function) {
         if (At == Pieces.size() || Pieces[At].Kind != PieceKeyword || Pieces[At].Code != OpenRoundCode)
-            return !TakesSome;
+            return false;
         ++At;
     }
-    std::string Listed;
     bool Some = false;
     int Depth = 0;
     for (; At < Pieces.size(); ++At) {
@@ -428,7 +452,24 @@ bool TLineReader::TakesAsListed(std::size_t Index, std::string_view Takes) const
             Listed += Code == CommaCode ? ',' : 't';
         Some = true;
     }
-    return Some == TakesSome && Listed == Separators;
+    return Some;
+}
+
+void TLineReader::CountParameters()
+{
+    for (std::size_t Index = 0; Index < Pieces.size(); ++Index) {
+        TPiece& Piece = Pieces[Index];
+        if (Piece.Kind != PieceKeyword || Piece.Code <= 0xFFFF || Style == TLineStyle::OldBasic)
+            continue;
+        if (Style == TLineStyle::Professional) {
+            Piece.Value = 0xFF;
+            continue;
+        }
+        // An instruction's text ends with its blank, a function's does not.
+        const bool Function = Piece.Keyword != nullptr && !Piece.Keyword->Text.empty() && Piece.Keyword->Text.back() != ' ';
+        std::string Listed;
+        Piece.Value = ListedParameters(Index, Function, Listed) ? static_cast<uint32_t>(Listed.size() + 1) : 0;
+    }
 }
 
 void TLineReader::SetNameKinds()
@@ -474,7 +515,7 @@ void TLineReader::WriteRecord(std::size_t Indent, std::string& Source) const
             if (Piece.Code > 0xFFFF) {
                 Out.Word(ExtensionCode);
                 Out.Byte(static_cast<uint32_t>(Piece.Code) >> 16);
-                Out.Byte(0);
+                Out.Byte(std::min<uint32_t>(Piece.Value, 0xFF));
                 Out.Word(static_cast<uint32_t>(Piece.Code) & 0xFFFF);
             } else {
                 Out.Word(static_cast<uint32_t>(Piece.Code));

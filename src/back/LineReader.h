@@ -19,6 +19,12 @@ public:
     std::size_t Column;
 };
 
+// How a program holds what its listing does not show, by the editor that
+// saved it: each extension keyword's count of parameters behind its number;
+// 0xFF there, as AMOS Professional 1.01 leaves it; or, as AMOS Basic v1.34
+// programs hold them, each keyword the first code of its text and 0 there.
+enum class TLineStyle : uint8_t { Counted, Professional, OldBasic };
+
 // What a line read back holds that the lines around it need to know.
 struct TLineFacts {
     bool ProcedureHeader = false;
@@ -29,7 +35,7 @@ struct TLineFacts {
 
 class TLineReader {
 public:
-    explicit TLineReader(const TKeywordIndex& Keywords) : Keywords(Keywords) {}
+    explicit TLineReader(const TKeywordIndex& Keywords, TLineStyle Style = TLineStyle::Counted) : Keywords(Keywords), Style(Style) {}
 
     // Appends the record of Line, the listing's line Number without its line
     // end, to Source. Throws TListingError where the line cannot be a record.
@@ -43,7 +49,7 @@ private:
             : Kind(Kind), Code(Code), Text(Text), Column(At + 1) {}
         TPieceKind Kind;
         int32_t Code; // a keyword's key, or the code of a name, constant or text
-        uint32_t Value = 0;
+        uint32_t Value = 0; // a constant's, or the count of an extension keyword's parameters
         std::string_view Text; // a name's, a string's or a comment's bytes
         unsigned char Flags = 0; // a name's
         const TKeywordText* Keyword = nullptr; // a keyword's text, when read from one
@@ -71,6 +77,11 @@ private:
     // Of a text's several keys, the one that takes what the keyword at Index has behind it.
     void ChooseKeys();
     bool TakesAsListed(std::size_t Index, std::string_view Takes) const;
+    // Whether the keyword at Index has parameters behind it, as an instruction
+    // or as a function; Listed gets the separators between them (',', 't' for To).
+    bool ListedParameters(std::size_t Index, bool Function, std::string& Listed) const;
+    // What each extension keyword holds behind its number, by the Style.
+    void CountParameters();
     void WriteRecord(std::size_t Indent, std::string& Source) const;
     // The longest keyword at At taking fewer than Below bytes, or null.
     const TKeywordText* KeywordAt(std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const
@@ -80,6 +91,7 @@ private:
     [[noreturn]] void Fail(std::size_t At, const std::string& What) const;
 
     const TKeywordIndex& Keywords;
+    const TLineStyle Style;
     std::string_view Line; // the line's copy in Indexed
     TIndexedLine Indexed;
     int64_t Number = 0;

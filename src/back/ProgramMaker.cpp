@@ -17,6 +17,8 @@ constexpr std::size_t TestedAt = 11;
 // keywords alone, and of any other.
 constexpr std::string_view BasicHeader = "AMOS Basic v1.34";
 constexpr std::string_view ProHeader{"AMOS Pro101v\0\0\0\0", ProgramHeaderSize};
+// What AMOS Professional 1.01's headers begin with.
+constexpr std::string_view ProfessionalMark = "AMOS Pro101";
 constexpr std::string_view BankListMagic = "AmBs";
 constexpr std::string_view EmptyRecord{"\x02\x01\0\0", 4};
 // What a procedure header's distance leaves of its End Proc line.
@@ -30,7 +32,7 @@ void PutBigEndian(std::string& Out, uint32_t Value, int Bytes)
 
 } // namespace
 
-TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8)
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style)
 {
     std::string Bytes;
     if (std::size_t BadAt = 0; Utf8 && !ReadUtf8(Listing, Bytes, BadAt)) {
@@ -43,7 +45,7 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     TMadeSource Made;
     // The records take about a third more than their lines.
     Made.Records.reserve(Listing.size() + Listing.size() / 2 + 16);
-    TLineReader Reader(Keywords);
+    TLineReader Reader(Keywords, Style);
     // Where the open procedure's header line begins, and its listing line.
     std::size_t OpenProcedure = std::string::npos;
     int64_t OpenLine = 0;
@@ -84,6 +86,20 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     if (LastSize == EmptyRecord.size() && Keywords.Form() == TTextForm::Listing)
         Made.Records.append(EmptyRecord);
     return Made;
+}
+
+TLineStyle LineStyleOf(std::string_view Header)
+{
+    // Of 141 corpus programs saved so, tested or not, 106 hold a text's first
+    // code (425 keywords, against 185 chosen by their parameters) and 0
+    // behind an extension keyword's number; those of any other header hold
+    // the codes their parameters choose. Behind the number, AMOS
+    // Professional 1.01's programs hold 0xFF (77 keywords, against 16
+    // counts), the others their count of parameters (102, against 4 0xFF).
+    const std::string Untested = UntestedHeader(Header);
+    if (Untested == BasicHeader)
+        return TLineStyle::OldBasic;
+    return Untested.compare(0, ProfessionalMark.size(), ProfessionalMark) == 0 ? TLineStyle::Professional : TLineStyle::Counted;
 }
 
 std::string NewHeader(bool BuiltInOnly)

@@ -86,14 +86,23 @@ std::string ProgramName(const std::string& ListingName)
 std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, std::string_view Listing, bool Utf8,
                             const std::string& Program, bool ToOutput, std::ostream& Output)
 {
-    const TMadeSource Source = MakeSource(Keywords, Listing, Utf8);
-    if (!Program.empty() && SameFile(Program, ListingName))
-        return "the program would overwrite its own listing";
+    // The replaced program's header tells how its lines are held; a listing
+    // that cannot be a program is told before a program that cannot be replaced.
     TReplaced Replaced;
-    if (!Program.empty()) {
-        if (std::string Problem = ReadReplaced(Program, Replaced); !Problem.empty())
-            return Problem;
-    }
+    std::string Problem;
+    const bool Itself = !Program.empty() && SameFile(Program, ListingName);
+    if (!Program.empty() && !Itself)
+        Problem = ReadReplaced(Program, Replaced);
+    TMadeSource Source = MakeSource(Keywords, Listing, Utf8, Replaced.Exists ? LineStyleOf(Replaced.Header) : TLineStyle::Counted);
+    // A new program of AMOS Basic's header is made as such programs hold
+    // their lines, as when it is made again; any other keeps the counts of
+    // parameters, which agree with more real programs of every kind.
+    if (!Replaced.Exists && LineStyleOf(NewHeader(Source.BuiltInOnly)) == TLineStyle::OldBasic)
+        Source = MakeSource(Keywords, Listing, Utf8, TLineStyle::OldBasic);
+    if (Itself)
+        return "the program would overwrite its own listing";
+    if (!Problem.empty())
+        return Problem;
     std::string Banks;
     if (Program.empty() || !FolderBanks(BanksFolderName(ListingName, false), Banks))
         Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : BankList({});

@@ -68,10 +68,13 @@ std::string ExportBank(const TBank& Bank, TBankOutput& Out, std::string& Lines)
         Known->Decode(Bank, Out);
     if (Out.Budget.Over > 0)
         Out.Problem(std::to_string(Out.Budget.Over) + " items past what the bank's size allows to decode, not written");
+    if (Out.Unlisted > 0) {
+        const std::string Unlisted = Counted(Out.Unlisted, "item") + " not listed, the index being full";
+        Out.Problem(Unlisted);
+        Out.Details += "  " + Unlisted + TextLineEnd;
+    }
     const std::string Line = IndexLine(Bank, Out);
-    Lines = Line + TextLineEnd;
-    for (const std::string& Detail : Out.Details)
-        Lines += Detail + TextLineEnd;
+    Lines = Line + TextLineEnd + Out.Details;
     return Line;
 }
 
@@ -93,12 +96,14 @@ std::vector<std::string> ExportBanks(std::string_view FileBytes, bool Utf8, cons
     };
     std::vector<TIndexed> Indexed;
     TPrefixes Prefixes;
+    uint64_t IndexHeld = 0;
     for (const TBank& Bank : Banks) {
         TBankOutput Out;
         Out.Prefix = UniquePrefix(Bank, Prefixes);
         Out.Utf8 = Utf8;
         Out.Sink = &Sink;
         Out.Tell = &Tell;
+        Out.IndexHeld = &IndexHeld;
         Out.Budget.Left = BudgetBase + BudgetPerByte * Bank.Bytes.size();
         TIndexed Entry{Bank.Number, {}, {}};
         Entry.Line = ExportBank(Bank, Out, Entry.Lines);

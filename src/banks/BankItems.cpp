@@ -6,6 +6,18 @@
 #include <cctype>
 #include <sstream>
 
+void TBankOutput::Detail(const std::string& Line)
+{
+    const uint64_t Bytes = Line.size() + std::char_traits<char>::length(TextLineEnd);
+    if (*IndexHeld + Bytes > IndexCap) {
+        ++Unlisted;
+        return;
+    }
+    *IndexHeld += Bytes;
+    Details += Line;
+    Details += TextLineEnd;
+}
+
 bool KeptInName(char C)
 {
     return std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == '_';

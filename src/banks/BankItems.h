@@ -19,9 +19,16 @@ struct TBankOutput {
     const TBankTell* Tell = nullptr;
     // What the bank's index line lists as written, after its .abk.
     std::vector<std::string> Written;
-    // The index lines below the bank's own, one a file or an item.
-    std::vector<std::string> Details;
+    // The index lines below the bank's own, one a file or an item, each ended.
+    std::string Details;
+    // What the whole export's index holds so far, and the bank's items left
+    // out of it once that reached IndexCap.
+    uint64_t* IndexHeld = nullptr;
+    uint64_t Unlisted = 0;
     TDecodeBudget Budget;
+
+    // An index line below the bank's own, unless the index is full.
+    void Detail(const std::string& Line);
 
     // A file of the bank, named relative to the banks folder.
     void Add(const std::string& Name, std::string_view Bytes) { (*Sink)(TBankPiece{Name, Bytes, true}); }
@@ -35,6 +42,11 @@ struct TBankOutput {
     // A message about one of its files (or items), named as written.
     void Problem(const std::string& Item, const std::string& Text) { (*Tell)(Item + ": " + Text); }
 };
+
+// The index is held until every bank is exported, to list them in the order
+// of their numbers: a file of many empty items could make it far larger than
+// the file, so past this the items are counted instead of listed.
+constexpr uint64_t IndexCap = 16 << 20;
 
 // A bank's budget: this many times its size, and a little more.
 constexpr uint64_t BudgetPerByte = 64;

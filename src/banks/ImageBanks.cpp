@@ -121,7 +121,7 @@ void AddImage(const TBankImage& Image, const std::string& Name, const TPaletteWo
         Detail += ": past what the bank's size allows to decode, not written";
     else
         WriteImagePng(PlanesOf(Image), Palette, false, Sprites, {}, Out.Pieces(Out.Prefix + "/" + Name));
-    Out.Details.push_back(Detail);
+    Out.Detail(Detail);
 }
 
 } // namespace
@@ -189,7 +189,7 @@ void ExportPackedPicture(const TBank& Bank, TBankOutput& Out)
         Detail += ", hold-and-modify (RGB)";
     else if (Colours == TScreenColours::HalfBrite)
         Detail += ", extra half-brite";
-    Out.Details.push_back(Detail);
+    Out.Detail(Detail);
     if (Image.Height == 0 || Image.BytesPerRow == 0 || Image.Depth == 0) {
         Out.Problem("picture with no pixels, only the bank written");
         return;

@@ -63,7 +63,7 @@ void ExportImages(std::string_view Images, TBankOutput& Out)
             continue;
         }
         const TPlanarImage Image = Picture.Image();
-        Out.Details.push_back("  " + Name + " " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + AspectText(ModeAspect(Mode)));
+        Out.Detail("  " + Name + " " + ImageSize(Image.BytesPerRow * 8, Image.Height, Image.Depth) + AspectText(ModeAspect(Mode)));
         if (Image.Height > 0 && Image.BytesPerRow > 0 && Image.Depth > 0)
             WriteImagePng(Image, Palette, Ham, false, ModeAspect(Mode), Out.Pieces(Name));
     }
@@ -112,7 +112,7 @@ void ExportPrograms(std::string_view Programs, TBankOutput& Out)
         if (!Out.Budget.Spend(Source.size()))
             continue;
         Out.Add(Name, WithTextLineEnds(FileText(Source, Out.Utf8)));
-        Out.Details.push_back("  " + Name + " " + std::to_string(Source.size()) + " bytes" +
+        Out.Detail("  " + Name + " " + std::to_string(Source.size()) + " bytes" +
                               ProgramName(Programs, Offsets[At], Out.Utf8));
     }
     Out.Written.push_back(Counted(Offsets.size(), "program") + " in " + Out.Prefix + "/programs/");

@@ -26,7 +26,7 @@ void AddSound(const std::string& Name, uint32_t Rate, std::string_view Sound, co
     std::string Detail = "  " + Name + " " + std::to_string(Rate) + " Hz" + Note + ", " + std::to_string(Sound.size()) + " bytes";
     if (Loop)
         Detail += ", looped from byte " + std::to_string(Loop->Start) + " to " + std::to_string(Loop->End);
-    Out.Details.push_back(Detail);
+    Out.Detail(Detail);
 }
 
 const std::string Nominal = " (nominal)";
