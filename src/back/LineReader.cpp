@@ -82,16 +82,22 @@ struct TRecordOut {
         Byte(Value >> 8);
         Byte(Value);
     }
+    // Most keywords have no inline data: no call for them.
     void Zeros(std::size_t Count)
     {
-        std::memset(At, 0, Count);
-        At += Count;
+        for (; Count > 0; --Count)
+            *At++ = 0;
     }
     // A name's, string's or comment's bytes, padded to an even length.
     void Text(std::string_view Bytes, bool Lower)
     {
-        for (const char C : Bytes)
-            *At++ = Lower ? static_cast<char>(FoldCase(static_cast<unsigned char>(C))) : C;
+        if (Lower) {
+            for (const char C : Bytes)
+                *At++ = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
+        } else if (!Bytes.empty()) {
+            std::memcpy(At, Bytes.data(), Bytes.size());
+            At += Bytes.size();
+        }
         if (Bytes.size() % 2 != 0)
             Byte(0);
     }
@@ -106,11 +112,7 @@ std::string HexByte(unsigned char C)
 
 TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::string& Source)
 {
-    Line = Text;
-    Folded.assign(Text);
-    for (char& C : Folded)
-        C = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
-    Folded.append(TKeywordIndex::PrefixBytes, '\0');
+    Line = Indexed.Set(Text);
     Number = LineNumber;
     Pieces.clear();
     std::size_t Indent = std::min(Line.find_first_not_of(' '), Line.size());
@@ -119,10 +121,15 @@ TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::str
         --Indent;
     if (Indent > MostIndent)
         Fail(MostIndent + 1, "indented deeper than a line record holds (254 blanks)");
+    SeveralKeys = false;
+    Names = false;
     ReadPieces(Indent);
-    ChooseKeys();
+    // Old programs' keys are chosen for every keyword, others' only for a text of several.
+    if (SeveralKeys || Style == TLineStyle::OldBasic)
+        ChooseKeys();
     CountParameters();
-    SetNameKinds();
+    if (Names)
+        SetNameKinds();
     WriteRecord(Indent, Source);
     TLineFacts Facts;
     for (const TPiece& Piece : Pieces)
@@ -138,11 +145,13 @@ void TLineReader::ReadPieces(std::size_t At)
     while (At < Line.size()) {
         const char C = Line[At];
         const std::size_t Before = Pieces.size();
+        // Constants begin with a digit, '$', '%' or '<', markers with '<'.
+        const bool Marked = C == '<';
         if (C == '"' || (C == '\'' && !StatementStart)) {
             At = ReadQuoted(At, C == '"' ? DoubleQuotedCode : SingleQuotedCode);
-        } else if (ConstantAt(At)) {
+        } else if ((IsDigit(C) || C == '$' || C == '%' || Marked) && ConstantAt(At)) {
             At = ReadNumber(At);
-        } else if (MarkerAt(At)) {
+        } else if (Marked && MarkerAt(At)) {
             At = ReadMarker(At);
         } else if (const std::size_t End = ReadKeyword(At, StatementStart); End != At) {
             At = End;
@@ -199,6 +208,7 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
         return Line.size();
     }
     TPiece& Piece = Pieces.emplace_back(PieceKeyword, Key, At);
+    SeveralKeys = SeveralKeys || !Keyword->Takes.empty();
     Piece.Keyword = Keyword;
     Piece.SkipBytes = Keyword->SkipBytes;
     Piece.BuiltIn = Keyword->BuiltIn;
@@ -227,6 +237,7 @@ std::size_t TLineReader::ReadName(std::size_t At, bool StatementStart)
         Piece.Code = LabelCode;
         At += At + 1 < Line.size() && Line[At + 1] == ' ' ? 2 : 1;
     }
+    Names = Names || Piece.Kind == PieceName;
     Pieces.push_back(Piece);
     return At;
 }

@@ -86,14 +86,18 @@ private:
     // The longest keyword at At taking fewer than Below bytes, or null.
     const TKeywordText* KeywordAt(std::size_t At, std::size_t& Size, std::size_t Below = SIZE_MAX) const
     {
-        return Keywords.Match(Line, std::string_view(Folded.data(), Line.size()), At, Size, Below);
+        return Keywords.Match(Indexed, At, Size, Below);
     }
     [[noreturn]] void Fail(std::size_t At, const std::string& What) const;
 
     const TKeywordIndex& Keywords;
     const TLineStyle Style;
-    std::string_view Line;
-    std::string Folded; // the line, its letters made small, and room behind it
+    std::string_view Line; // the line's copy in Indexed
+    TIndexedLine Indexed;
     int64_t Number = 0;
     std::vector<TPiece> Pieces;
+    // A keyword of the line has a text of several keys, for ChooseKeys.
+    bool SeveralKeys = false;
+    // The line has a name, for SetNameKinds.
+    bool Names = false;
 };
