@@ -3,6 +3,7 @@
 #include "AmigaText.h"
 #include "LineReader.h"
 #include "LineRecords.h"
+#include "Platform.h"
 #include "ProgramLayout.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     TMadeSource Made;
     // The records take about a third more than their lines.
     Made.Records.reserve(Listing.size() + Listing.size() / 2 + 16);
+    AdviseLargePages(Made.Records.data(), Made.Records.capacity());
     TLineReader Reader(Keywords, Style);
     // Where the open procedure's header line begins, and its listing line.
     std::size_t OpenProcedure = std::string::npos;
