@@ -184,8 +184,6 @@ struct TRun {
     bool ListingOnly = false;
     bool ScreenOnly = false;
     bool Utf8 = false;
-    // The editor's text, in NAME.Asc.
-    bool EditorText = false;
     // Lystrel's own rules: every name on the line converted, masks matched in
     // any case, and every input that fails told and counted in the status.
     bool OwnRules = false;
@@ -267,7 +265,7 @@ void ShowHead(TRun& Run, const std::string& InputName)
 // The file an input's text goes to: its listing, or the editor's text.
 std::string TextName(const TRun& Run, const std::string& Input)
 {
-    return Run.EditorText ? WithExtension(Input, ".Asc") : ListingName(Input);
+    return Run.Handler.GetOptions().EditorText ? WithExtension(Input, ".Asc") : ListingName(Input);
 }
 
 TBankOptions BankOptions(const TRun& Run)
@@ -446,7 +444,6 @@ void SetUpRun(TRun& Run, const std::vector<std::string>& Arguments, bool OwnRule
     // With /o no file is written anyway, so /d has nothing left to change.
     Run.ScreenOnly = !Run.ListingOnly && SwitchPresent(Arguments, 'd');
     Run.Utf8 = SwitchPresent(Arguments, 'u');
-    Run.EditorText = SwitchPresent(Arguments, 'e');
     Run.OwnRules = OwnRules;
     Run.Tree = SwitchPresent(Arguments, 'a');
     Run.Banks = SwitchPresent(Arguments, 'x');
@@ -570,7 +567,7 @@ int RunRefusing(const std::string& CommandLine, std::ostream& Out, std::ostream&
     SetUpRun(Run, Arguments, Own.has_value());
     std::optional<TKeywordIndex> Keywords;
     if (SwitchPresent(Arguments, 'm'))
-        Run.Making = &Keywords.emplace(Handler, BuiltInProNames(), Run.EditorText ? TTextForm::Editor : TTextForm::Listing);
+        Run.Making = &Keywords.emplace(Handler, BuiltInProNames(), Options.EditorText ? TTextForm::Editor : TTextForm::Listing);
     if (Run.OwnRules && Names.empty()) {
         Err << "lystrel: no input name given; lystrel --help lists the switches\n";
         return 1;
