@@ -1,6 +1,7 @@
 #include "ProgramMaker.h"
 
 #include "AmigaText.h"
+#include "FileUtils.h"
 #include "LineReader.h"
 #include "LineRecords.h"
 #include "Platform.h"
@@ -20,16 +21,9 @@ constexpr std::string_view BasicHeader = "AMOS Basic v1.34";
 constexpr std::string_view ProHeader{"AMOS Pro101v\0\0\0\0", ProgramHeaderSize};
 // What AMOS Professional 1.01's headers begin with.
 constexpr std::string_view ProfessionalMark = "AMOS Pro101";
-constexpr std::string_view BankListMagic = "AmBs";
 constexpr std::string_view EmptyRecord{"\x02\x01\0\0", 4};
 // What a procedure header's distance leaves of its End Proc line.
 constexpr std::size_t EndProcTail = 6;
-
-void PutBigEndian(std::string& Out, uint32_t Value, int Bytes)
-{
-    while (Bytes-- > 0)
-        Out += static_cast<char>(Value >> (8 * Bytes));
-}
 
 } // namespace
 
@@ -76,7 +70,7 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
             // line's last token and end code (its start, for End Proc alone).
             const std::size_t From = OpenProcedure + 4 + 4;
             std::string Distance;
-            PutBigEndian(Distance, static_cast<uint32_t>(Made.Records.size() - EndProcTail - From), 4);
+            AppendBigEndian(Distance, static_cast<uint32_t>(Made.Records.size() - EndProcTail - From), 4);
             Made.Records.replace(OpenProcedure + 4, 4, Distance);
             OpenProcedure = std::string::npos;
         }
@@ -118,18 +112,9 @@ std::string UntestedHeader(std::string_view Header)
     return Untested;
 }
 
-std::string BankList(const std::vector<std::string>& Banks)
-{
-    std::string List(BankListMagic);
-    PutBigEndian(List, static_cast<uint32_t>(Banks.size()), 2);
-    for (const std::string& Bank : Banks)
-        List += Bank;
-    return List;
-}
-
 std::string ProgramHead(std::string_view Header, const TMadeSource& Source)
 {
     std::string Head(Header);
-    PutBigEndian(Head, static_cast<uint32_t>(Source.Records.size()), 4);
+    AppendBigEndian(Head, static_cast<uint32_t>(Source.Records.size()), 4);
     return Head;
 }

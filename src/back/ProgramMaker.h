@@ -29,8 +29,6 @@ TLineStyle LineStyleOf(std::string_view Header);
 std::string NewHeader(bool BuiltInOnly);
 // A program's header text marked untested, as the editor saves a program changed since its last test.
 std::string UntestedHeader(std::string_view Header);
-// The banks part of a program: "AmBs", the count, then the banks as they are.
-std::string BankList(const std::vector<std::string>& Banks);
 
 // What a program file holds before its records: Header (16 bytes) and the
 // source's length. The records and the banks follow.

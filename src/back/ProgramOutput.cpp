@@ -2,6 +2,7 @@
 
 #include "AMOSHandler.h"
 #include "BankOutput.h"
+#include "BankReader.h"
 #include "FileUtils.h"
 #include "Platform.h"
 #include "ProgramLayout.h"

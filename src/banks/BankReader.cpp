@@ -1,5 +1,6 @@
 #include "BankReader.h"
 
+#include "FileUtils.h"
 #include "ProgramLayout.h"
 
 #include <algorithm>
@@ -95,6 +96,15 @@ std::vector<TBank> ReadBankList(std::string_view Bytes, std::vector<std::string>
 }
 
 } // namespace
+
+std::string BankList(const std::vector<std::string>& Banks)
+{
+    std::string List(ListMagic);
+    AppendBigEndian(List, static_cast<uint32_t>(Banks.size()), 2);
+    for (const std::string& Bank : Banks)
+        List += Bank;
+    return List;
+}
 
 std::vector<uint32_t> ReadOffsets(TFieldCursor& In, uint32_t Count)
 {

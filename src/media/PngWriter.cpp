@@ -1,24 +1,20 @@
 #include "PngWriter.h"
 
+#include "FileUtils.h"
+
 namespace {
 
 // Image data is put out in chunks of about this size: every picture of the
 // Amiga's compresses to less, so each of theirs has the one chunk.
 constexpr std::size_t DataChunkSize = 1 << 20;
 
-void PutLong(std::string& Out, uint32_t Value)
-{
-    const char Bytes[4] = {char(Value >> 24), char(Value >> 16), char(Value >> 8), char(Value)};
-    Out.append(Bytes, 4);
-}
-
 // Length, type, data, and the CRC of type and data.
 void PutChunk(std::string& Out, const char* Type, std::string_view Data)
 {
-    PutLong(Out, static_cast<uint32_t>(Data.size()));
+    AppendBigEndian(Out, static_cast<uint32_t>(Data.size()), 4);
     Out.append(Type, 4);
     Out.append(Data);
-    PutLong(Out, Crc32(Data, Crc32(std::string_view(Type, 4))));
+    AppendBigEndian(Out, Crc32(Data, Crc32(std::string_view(Type, 4))), 4);
 }
 
 } // namespace
@@ -28,16 +24,16 @@ TPngWriter::TPngWriter(uint32_t Width, uint32_t Height, std::string_view Palette
 {
     std::string Png("\x89PNG\r\n\x1a\n", 8);
     std::string Header;
-    PutLong(Header, Width);
-    PutLong(Header, Height);
+    AppendBigEndian(Header, Width, 4);
+    AppendBigEndian(Header, Height, 4);
     const char Rest[5] = {8, char(Palette.empty() ? 2 : 3), 0, 0, 0};
     Header.append(Rest, 5);
     PutChunk(Png, "IHDR", Header);
     if (!Aspect.Square()) {
         // Pixels per unit across and down, the unit unknown (0): a wide pixel makes fewer across.
         std::string Physical;
-        PutLong(Physical, Aspect.Tall);
-        PutLong(Physical, Aspect.Wide);
+        AppendBigEndian(Physical, Aspect.Tall, 4);
+        AppendBigEndian(Physical, Aspect.Wide, 4);
         Physical += '\0';
         PutChunk(Png, "pHYs", Physical);
     }

@@ -78,6 +78,14 @@ inline int32_t ReadLongBE(std::string_view Buffer, int32_t& Pos)
     return B ? LongBEAt(B) : 0;
 }
 
+// Appends Value's low Bytes bytes, most significant first, as the readers
+// above take them back.
+inline void AppendBigEndian(std::string& Out, uint32_t Value, int Bytes)
+{
+    while (Bytes-- > 0)
+        Out += static_cast<char>(Value >> (8 * Bytes));
+}
+
 inline int32_t ReadWordLE(std::string_view Buffer, int32_t& Pos)
 {
     const unsigned char* B = TakeBytes(Buffer, Pos, 2);
