@@ -3,6 +3,7 @@
 // picks: a program or a listing error, never anything else, and every
 // program made lists.
 #include "AMOSHandler.h"
+#include "BankReader.h"
 #include "KeywordIndex.h"
 #include "LineReader.h"
 #include "NamingSources.h"
@@ -46,7 +47,7 @@ bool Made(const TKeywordIndex& Keywords, const std::string& Listing, std::string
 {
     try {
         const TMadeSource Source = MakeSource(Keywords, Listing);
-        Program = ProgramHead(NewHeader(Source.BuiltInOnly), Source) + Source.Records + BankList({});
+        Program = ProgramHead(NewHeader(Source.BuiltInOnly), Source) + Source.Records + MakeBankList({});
         return true;
     } catch (const TListingError& Error) {
         if (Error.Line < 1 || Error.Column < 1 || std::string(Error.what()).empty())

@@ -66,7 +66,7 @@ bool FolderBanks(const std::string& Folder, std::string& Banks)
     std::vector<std::string> Bytes;
     for (const auto& File : Files)
         Bytes.push_back(LoadFileToString(File.second, -1));
-    Banks = BankList(Bytes);
+    Banks = MakeBankList(Bytes);
     return true;
 }
 
@@ -106,7 +106,7 @@ std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& Li
         return Problem;
     std::string Banks;
     if (Program.empty() || !FolderBanks(BanksFolderName(ListingName, false), Banks))
-        Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : BankList({});
+        Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : MakeBankList({});
     const std::string Head = ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source);
     const std::string_view Parts[] = {Head, Source.Records, Banks};
     if (ToOutput) {

@@ -97,7 +97,7 @@ std::vector<TBank> ReadBankList(std::string_view Bytes, std::vector<std::string>
 
 } // namespace
 
-std::string BankList(const std::vector<std::string>& Banks)
+std::string MakeBankList(const std::vector<std::string>& Banks)
 {
     std::string List(ListMagic);
     AppendBigEndian(List, static_cast<uint32_t>(Banks.size()), 2);

@@ -41,7 +41,7 @@ bool StartsAsBankFile(std::string_view Bytes);
 
 // The banks part of a program, as ReadBanks reads it: "AmBs", the count,
 // then the banks as they are.
-std::string BankList(const std::vector<std::string>& Banks);
+std::string MakeBankList(const std::vector<std::string>& Banks);
 
 // The banks of a program, a loose bank or a multi-bank file, in order; what
 // does not add up (a file of neither kind, banks the count promises but the
