@@ -47,7 +47,7 @@ bool Made(const TKeywordIndex& Keywords, const std::string& Listing, std::string
 {
     try {
         const TMadeSource Source = MakeSource(Keywords, Listing);
-        Program = ProgramHead(NewHeader(Source.BuiltInOnly), Source) + Source.Records + MakeBankList({});
+        Program = ProgramHead(NewHeader(Source.BuiltInOnly), Source.Records.size()) + Source.Records + MakeBankList({});
         return true;
     } catch (const TListingError& Error) {
         if (Error.Line < 1 || Error.Column < 1 || std::string(Error.what()).empty())

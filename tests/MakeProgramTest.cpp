@@ -322,6 +322,7 @@ TEST_P(MakeError, IsToldAndKeepsTheProgram)
     EXPECT_EQ(Result.Stdout, "");
     EXPECT_EQ(Result.Stderr, std::string("lystrel: bad.txt:") + GetParam().Message + "\n");
     EXPECT_EQ(Read("bad.amos"), Existing);
+    EXPECT_EQ(Dir.Names(), (std::set<std::string>{"bad.amos", "bad.txt"}));
 }
 
 std::string Repeated(const std::string& Text, int Times)
@@ -344,7 +345,44 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"malformed marker", "<Unknown Token 12>", "1:1: a malformed marker (<Unknown Token XXXX> or <Unknown Extended XXXXXX>)"},
         TErrorCase{"procedure without End Proc", "Cls\nProcedure P\nCls", "2:1: a Procedure without its End Proc"},
         TErrorCase{"control byte", "A=1\x01", "1:4: a control byte (0x01) outside strings and comments"},
-        TErrorCase{"string not closed", "Print \"abc", "1:7: a string without its closing quote"}));
+        TErrorCase{"string not closed", "Print \"abc", "1:7: a string without its closing quote"},
+        // Found after megabytes of records had been written out.
+        TErrorCase{"fault far down", Repeated("Print 1\n", 200000) + "A=1\x01",
+                   "200001:4: a control byte (0x01) outside strings and comments"},
+        TErrorCase{"procedure open far down", "Procedure P\n" + Repeated("Print 1\n", 200000),
+                   "1:1: a Procedure without its End Proc"}));
+
+TEST_F(MakeCommand, ALargeProgramIsWrittenWholeAsStandardOutputShowsIt)
+{
+    // Megabytes of lines, with procedures short and long between them.
+    std::string Listing;
+    for (const int Lines : {1, 70000, 3, 120000, 0, 5000}) {
+        Listing += Repeated("Print 1\r\n", 20000) + "Procedure P" + std::to_string(Lines) + "\r\n";
+        Listing += Repeated("   Print \"in\"\r\n", Lines) + "End Proc\r\n";
+    }
+    Write("big.txt", Listing);
+    ASSERT_EQ(Run({"/m", "big.txt"}).ExitStatus, 0);
+    const TRunResult Shown = Run({"/m", "/o", "big.txt"});
+    ASSERT_EQ(Shown.ExitStatus, 0);
+    const std::string Program = Read("big.AMOS");
+    EXPECT_TRUE(Program == Shown.Stdout) << "the file and standard output differ";
+    // Each procedure's distance leads to its End Proc line.
+    int32_t Pos = 17;
+    const std::size_t End = 20 + static_cast<uint32_t>(ReadLongBE(Program, Pos));
+    int Procedures = 0;
+    for (std::size_t At = 20; At < End; At += 2 * static_cast<unsigned char>(Program[At])) {
+        if (Program.compare(At + 2, 2, Word(0x0376)) != 0)
+            continue;
+        Pos = static_cast<int32_t>(At + 4 + 1);
+        const std::size_t EndProc = At + 8 + static_cast<uint32_t>(ReadLongBE(Program, Pos));
+        ++Procedures;
+        EXPECT_EQ(Program.substr(EndProc, 4), Bytes({3, 1}) + Word(0x0390)) << "procedure " << Procedures;
+    }
+    EXPECT_EQ(Procedures, 6);
+    fs::remove(Dir / "big.txt");
+    ASSERT_EQ(Run({"big.AMOS"}).ExitStatus, 0);
+    EXPECT_TRUE(Read("big.txt") == Listing) << "the program lists otherwise";
+}
 
 TEST_F(MakeCommand, AUtf8ListingIsReadWithU)
 {

@@ -89,12 +89,9 @@ struct TRecordOut {
             *At++ = 0;
     }
     // A name's, string's or comment's bytes, padded to an even length.
-    void Text(std::string_view Bytes, bool Lower)
+    void Text(std::string_view Bytes)
     {
-        if (Lower) {
-            for (const char C : Bytes)
-                *At++ = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
-        } else if (!Bytes.empty()) {
+        if (!Bytes.empty()) {
             std::memcpy(At, Bytes.data(), Bytes.size());
             At += Bytes.size();
         }
@@ -397,12 +394,22 @@ void TLineReader::ChooseKeys()
         if (Piece.Keyword == nullptr || Piece.Keyword->Takes.empty())
             continue;
         const TKeywordText& Keyword = *Piece.Keyword;
+        // What stands behind the keyword, as an instruction's parameters and
+        // as a function's, each read once for all its keys.
+        TListed Listed[2];
         for (std::size_t Key = 0; Key < Keyword.Keys.size(); ++Key) {
             std::string_view Takes = Keyword.Takes[Key];
             for (const auto& Unspelt : UnspeltTakes)
                 if (Unspelt.Key == Keyword.Keys[Key] && Takes == "I")
                     Takes = Unspelt.Takes;
-            if (Takes.empty() || !TakesAsListed(Index, Takes))
+            if (Takes.empty())
+                continue;
+            TListed& Behind = Listed[Takes[0] != 'I'];
+            if (!Behind.Read) {
+                Behind.Some = ListedParameters(Index, Takes[0] != 'I', Behind.Separators);
+                Behind.Read = true;
+            }
+            if (!TakesAsListed(Takes, Behind))
                 continue;
             Piece.Code = Keyword.Keys[Key];
             Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
@@ -412,17 +419,17 @@ void TLineReader::ChooseKeys()
     }
 }
 
-bool TLineReader::TakesAsListed(std::size_t Index, std::string_view Takes) const
+bool TLineReader::TakesAsListed(std::string_view Takes, const TListed& Listed)
 {
     // What a library says: any parameter at all, and the separators between them.
-    std::string Separators;
-    for (const char C : Takes.substr(1))
-        if (C == ',' || C == 't')
-            Separators += C;
     const bool TakesSome = Takes.size() > 1;
-    std::string Listed;
-    const bool Some = ListedParameters(Index, Takes[0] != 'I', Listed);
-    return Some == TakesSome && Listed == Separators;
+    if (Listed.Some != TakesSome)
+        return false;
+    std::size_t At = 0;
+    for (const char C : Takes.substr(1))
+        if ((C == ',' || C == 't') && (At == Listed.Separators.size() || Listed.Separators[At++] != C))
+            return false;
+    return At == Listed.Separators.size();
 }
 
 bool TLineReader::ListedParameters(std::size_t Index, bool Function, std::string& Listed) const
@@ -529,7 +536,8 @@ void TLineReader::WriteRecord(std::size_t Indent, std::string& Source) const
             // A name's length is stored padded, a string's as it is.
             Out.Byte(static_cast<uint32_t>((Piece.Text.size() + 1) & ~std::size_t{1}));
             Out.Byte(Piece.Flags);
-            Out.Text(Piece.Text, true);
+            // Names are stored in small letters: the line's folded copy has them so.
+            Out.Text(Indexed.Folded().substr(static_cast<std::size_t>(Piece.Text.data() - Line.data()), Piece.Text.size()));
             break;
         case PieceConstant:
             Out.Word(static_cast<uint32_t>(Piece.Code));
@@ -540,7 +548,7 @@ void TLineReader::WriteRecord(std::size_t Indent, std::string& Source) const
             Out.Word(static_cast<uint32_t>(Piece.Code));
             Out.Byte(0);
             Out.Byte(static_cast<uint32_t>(Piece.Text.size()));
-            Out.Text(Piece.Text, false);
+            Out.Text(Piece.Text);
             break;
         }
         if (static_cast<std::size_t>(Out.At - Record) + 2 > MostRecordBytes)

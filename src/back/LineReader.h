@@ -76,7 +76,13 @@ private:
     void SetNameKinds();
     // Of a text's several keys, the one that takes what the keyword at Index has behind it.
     void ChooseKeys();
-    bool TakesAsListed(std::size_t Index, std::string_view Takes) const;
+    // What stands behind a keyword: whether any parameter, and the separators between them.
+    struct TListed {
+        bool Read = false;
+        bool Some = false;
+        std::string Separators;
+    };
+    static bool TakesAsListed(std::string_view Takes, const TListed& Listed);
     // Whether the keyword at Index has parameters behind it, as an instruction
     // or as a function; Listed gets the separators between them (',', 't' for To).
     bool ListedParameters(std::size_t Index, bool Function, std::string& Listed) const;

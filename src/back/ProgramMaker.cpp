@@ -4,7 +4,6 @@
 #include "FileUtils.h"
 #include "LineReader.h"
 #include "LineRecords.h"
-#include "Platform.h"
 #include "ProgramLayout.h"
 
 #include <algorithm>
@@ -24,10 +23,14 @@ constexpr std::string_view ProfessionalMark = "AMOS Pro101";
 constexpr std::string_view EmptyRecord{"\x02\x01\0\0", 4};
 // What a procedure header's distance leaves of its End Proc line.
 constexpr std::size_t EndProcTail = 6;
+// The records held before they go out, outside a procedure: a piece that
+// stays in the processor's caches.
+constexpr std::size_t HeldPiece = 256 * 1024;
 
 } // namespace
 
-TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style)
+TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style,
+                         const TRecordsOut& Out)
 {
     std::string Bytes;
     if (std::size_t BadAt = 0; Utf8 && !ReadUtf8(Listing, Bytes, BadAt)) {
@@ -37,12 +40,12 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     }
     if (Utf8)
         Listing = Bytes;
-    TMadeSource Made;
-    // The records take about a third more than their lines.
-    Made.Records.reserve(Listing.size() + Listing.size() / 2 + 16);
-    AdviseLargePages(Made.Records.data(), Made.Records.capacity());
+    TSourceFacts Facts;
+    // The records not yet given to Out: a piece, or an open procedure's lines.
+    std::string Held;
+    Held.reserve(2 * HeldPiece);
     TLineReader Reader(Keywords, Style);
-    // Where the open procedure's header line begins, and its listing line.
+    // Where the open procedure's header line begins in Held, and its listing line.
     std::size_t OpenProcedure = std::string::npos;
     int64_t OpenLine = 0;
     int64_t Number = 0;
@@ -54,25 +57,30 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
             Line.remove_suffix(1);
         At = End + 1;
         ++Number;
-        const std::size_t Start = Made.Records.size();
-        const TLineFacts Facts = Reader.Read(Line, Number, Made.Records);
-        LastSize = Made.Records.size() - Start;
-        if (Made.Records.size() > static_cast<std::size_t>(INT32_MAX))
+        const std::size_t Start = Held.size();
+        const TLineFacts Read = Reader.Read(Line, Number, Held);
+        LastSize = Held.size() - Start;
+        if (Facts.Size + Held.size() > static_cast<std::size_t>(INT32_MAX))
             throw TListingError(Number, 1, "more lines than a program holds (2 GB of line records)");
-        Made.BuiltInOnly = Made.BuiltInOnly && Facts.BuiltInOnly;
-        if (Facts.ProcedureHeader) {
+        Facts.BuiltInOnly = Facts.BuiltInOnly && Read.BuiltInOnly;
+        if (Read.ProcedureHeader) {
             if (OpenProcedure != std::string::npos)
                 throw TListingError(OpenLine, 1, "a Procedure without its End Proc");
             OpenProcedure = Start;
             OpenLine = Number;
-        } else if (Facts.EndProc && OpenProcedure != std::string::npos) {
+        } else if (Read.EndProc && OpenProcedure != std::string::npos) {
             // The distance from behind the distance itself to the End Proc
             // line's last token and end code (its start, for End Proc alone).
             const std::size_t From = OpenProcedure + 4 + 4;
             std::string Distance;
-            AppendBigEndian(Distance, static_cast<uint32_t>(Made.Records.size() - EndProcTail - From), 4);
-            Made.Records.replace(OpenProcedure + 4, 4, Distance);
+            AppendBigEndian(Distance, static_cast<uint32_t>(Held.size() - EndProcTail - From), 4);
+            Held.replace(OpenProcedure + 4, 4, Distance);
             OpenProcedure = std::string::npos;
+        }
+        if (OpenProcedure == std::string::npos && Held.size() >= HeldPiece) {
+            Out(Held);
+            Facts.Size += Held.size();
+            Held.clear();
         }
     }
     if (OpenProcedure != std::string::npos)
@@ -80,7 +88,16 @@ TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, 
     // A listing never shows a program's last line when it is empty (the
     // editor's text does): one more empty line keeps the listing's last.
     if (LastSize == EmptyRecord.size() && Keywords.Form() == TTextForm::Listing)
-        Made.Records.append(EmptyRecord);
+        Held.append(EmptyRecord);
+    Out(Held);
+    Facts.Size += Held.size();
+    return Facts;
+}
+
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style)
+{
+    TMadeSource Made;
+    Made.BuiltInOnly = WriteSource(Keywords, Listing, Utf8, Style, [&Made](std::string_view Records) { Made.Records += Records; }).BuiltInOnly;
     return Made;
 }
 
@@ -112,9 +129,9 @@ std::string UntestedHeader(std::string_view Header)
     return Untested;
 }
 
-std::string ProgramHead(std::string_view Header, const TMadeSource& Source)
+std::string ProgramHead(std::string_view Header, std::size_t SourceSize)
 {
     std::string Head(Header);
-    AppendBigEndian(Head, static_cast<uint32_t>(Source.Records.size()), 4);
+    AppendBigEndian(Head, static_cast<uint32_t>(SourceSize), 4);
     return Head;
 }

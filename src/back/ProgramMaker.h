@@ -4,21 +4,37 @@
 #include "KeywordIndex.h"
 #include "LineReader.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The line records a listing holds, and whether the built-in table knows
-// every keyword among them.
+// What a listing's line records come to: their bytes, and whether the
+// built-in table knows every keyword among them.
+struct TSourceFacts {
+    std::size_t Size = 0;
+    bool BuiltInOnly = true;
+};
+
+// The line records a listing holds, whole.
 struct TMadeSource {
     std::string Records;
     bool BuiltInOnly = true;
 };
 
+// Where records go as they are made, in order.
+using TRecordsOut = std::function<void(std::string_view Records)>;
+
 // The records of every line of Listing (LF or CR LF line ends), in UTF-8
-// as /u writes it when Utf8 is set. Throws TListingError for a line that
-// cannot be a record, and for a procedure without its End Proc.
-// Style tells how the records hold what the listing does not show.
+// as /u writes it when Utf8 is set, given to Out a piece at a time: only an
+// open procedure's lines wait for its End Proc, so a large listing is never
+// held whole as records. Throws TListingError for a line that cannot be a
+// record, and for a procedure without its End Proc: what Out had by then is
+// no program. Style tells how the records hold what the listing does not show.
+TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style,
+                         const TRecordsOut& Out);
+// The same records, whole.
 TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8 = false,
                        TLineStyle Style = TLineStyle::Counted);
 
@@ -31,5 +47,5 @@ std::string NewHeader(bool BuiltInOnly);
 std::string UntestedHeader(std::string_view Header);
 
 // What a program file holds before its records: Header (16 bytes) and the
-// source's length. The records and the banks follow.
-std::string ProgramHead(std::string_view Header, const TMadeSource& Source);
+// length of its records, SourceSize. The records and the banks follow.
+std::string ProgramHead(std::string_view Header, std::size_t SourceSize);

@@ -94,29 +94,35 @@ std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& Li
     const bool Itself = !Program.empty() && SameFile(Program, ListingName);
     if (!Program.empty() && !Itself)
         Problem = ReadReplaced(Program, Replaced);
-    TMadeSource Source = MakeSource(Keywords, Listing, Utf8, Replaced.Exists ? LineStyleOf(Replaced.Header) : TLineStyle::Counted);
-    // A new program of AMOS Basic's header is made as such programs hold
-    // their lines, as when it is made again; any other keeps the counts of
-    // parameters, which agree with more real programs of every kind.
-    if (!Replaced.Exists && LineStyleOf(NewHeader(Source.BuiltInOnly)) == TLineStyle::OldBasic)
-        Source = MakeSource(Keywords, Listing, Utf8, TLineStyle::OldBasic);
-    if (Itself)
-        return "the program would overwrite its own listing";
-    if (!Problem.empty())
-        return Problem;
+    // A new program's records hold the counts of parameters, which agree
+    // with more real programs' lines than any other form, whatever its header.
+    const TLineStyle Style = Replaced.Exists ? LineStyleOf(Replaced.Header) : TLineStyle::Counted;
+    const auto HeaderOf = [&Replaced](const TSourceFacts& Facts) {
+        return ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Facts.BuiltInOnly), Facts.Size);
+    };
+    if (Itself || !Problem.empty()) {
+        WriteSource(Keywords, Listing, Utf8, Style, [](std::string_view) {});
+        return Itself ? "the program would overwrite its own listing" : Problem;
+    }
     std::string Banks;
     if (Program.empty() || !FolderBanks(BanksFolderName(ListingName, false), Banks))
         Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : MakeBankList({});
-    const std::string Head = ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Source.BuiltInOnly), Source);
-    const std::string_view Parts[] = {Head, Source.Records, Banks};
     if (ToOutput) {
-        for (const std::string_view Part : Parts)
+        // Standard output cannot go back for the head: the records are held.
+        const TMadeSource Source = MakeSource(Keywords, Listing, Utf8, Style);
+        const std::string Head = HeaderOf({Source.Records.size(), Source.BuiltInOnly});
+        for (const std::string_view Part : {std::string_view(Head), std::string_view(Source.Records), std::string_view(Banks)})
             Output.write(Part.data(), static_cast<std::streamsize>(Part.size()));
         return std::string();
     }
+    // The head, known once the records are written, goes over its room.
     TReplacingFile File(Program);
-    for (const std::string_view Part : Parts)
-        File.Write(Part.data(), Part.size());
+    const std::string Room(SourceOffset, '\0');
+    File.Write(Room.data(), Room.size());
+    const TSourceFacts Facts = WriteSource(Keywords, Listing, Utf8, Style, [&File](std::string_view Records) { File.Write(Records.data(), Records.size()); });
+    File.Write(Banks.data(), Banks.size());
+    const std::string Head = HeaderOf(Facts);
+    File.Overwrite(0, Head.data(), Head.size());
     File.Commit();
     return std::string();
 }

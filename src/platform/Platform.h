@@ -199,7 +199,8 @@ TSystemError RenameOver(const std::string& From, const TWriteTarget& Target);
 // case where it cannot be replaced by another file.
 TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File);
 
-TSystemError RewindFile(TFileHandle File);
+// Moves File's place of reading and writing to Offset bytes from its start.
+TSystemError SeekFile(TFileHandle File, uint64_t Offset);
 
 // Sets aside Size bytes of disk from the start of File, which is being
 // written, without changing its size: the file system then finds blocks for

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <dirent.h>
 #include <fcntl.h>
@@ -424,9 +425,12 @@ TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File)
     return 0;
 }
 
-TSystemError RewindFile(TFileHandle File)
+TSystemError SeekFile(TFileHandle File, uint64_t Offset)
 {
-    return ::lseek(static_cast<int>(File), 0, SEEK_SET) == 0 ? 0 : static_cast<TSystemError>(errno);
+    if (Offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+        return EOVERFLOW;
+    const off_t To = static_cast<off_t>(Offset);
+    return ::lseek(static_cast<int>(File), To, SEEK_SET) == To ? 0 : static_cast<TSystemError>(errno);
 }
 
 // Linux only: POSIX's own posix_fallocate changes the size, and may write

@@ -361,10 +361,11 @@ TSystemError OpenInPlace(const TWriteTarget& Target, TFileHandle& File)
     return ::SetEndOfFile(Handle) ? 0 : ::GetLastError();
 }
 
-TSystemError RewindFile(TFileHandle File)
+TSystemError SeekFile(TFileHandle File, uint64_t Offset)
 {
-    LARGE_INTEGER Start{};
-    return ::SetFilePointerEx(reinterpret_cast<HANDLE>(File), Start, nullptr, FILE_BEGIN) ? 0 : ::GetLastError();
+    LARGE_INTEGER To{};
+    To.QuadPart = static_cast<LONGLONG>(Offset);
+    return ::SetFilePointerEx(reinterpret_cast<HANDLE>(File), To, nullptr, FILE_BEGIN) ? 0 : ::GetLastError();
 }
 
 // Reserving has not been measured to pay on Windows, so nothing is reserved there.

@@ -39,6 +39,25 @@ void TReplacingFile::Reserve(std::size_t Size)
     Reserved = true;
 }
 
+void TReplacingFile::Overwrite(std::size_t At, const char* Bytes, std::size_t Size)
+{
+    if (At + Size > Length || Failed())
+        return;
+    // Bytes still in the buffer are changed there.
+    if (At >= Length - Buffered) {
+        std::memcpy(&Buffer[At - (Length - Buffered)], Bytes, Size);
+        return;
+    }
+    Flush();
+    if (TSystemError Error = SeekFile(Temporary.Handle, At)) {
+        Fail(Error);
+        return;
+    }
+    WriteAll(Temporary.Handle, Bytes, Size);
+    if (TSystemError Error = SeekFile(Temporary.Handle, Length))
+        Fail(Error);
+}
+
 void TReplacingFile::Commit()
 {
     Flush();
@@ -102,7 +121,7 @@ void TReplacingFile::Replace()
 void TReplacingFile::CopyInPlace()
 {
     TFileHandle File = NoFile;
-    if (TSystemError Error = RewindFile(Temporary.Handle)) {
+    if (TSystemError Error = SeekFile(Temporary.Handle, 0)) {
         Fail(Error);
         return;
     }

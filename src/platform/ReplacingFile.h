@@ -41,6 +41,8 @@ public:
         std::memcpy(&Buffer[Buffered], Bytes, Size);
         Buffered += Size;
     }
+    // Writes Size bytes over as many written before, from At on.
+    void Overwrite(std::size_t At, const char* Bytes, std::size_t Size);
     void Commit();
 
 private:
