@@ -250,6 +250,27 @@ TEST_F(MakeCommand, AReplacedProgramsHeaderTellsHowItsLinesAreHeld)
     }
 }
 
+TEST_F(MakeCommand, ALineListedAsItWasKeepsItsRecordWhole)
+{
+    // Two lines listed alike, with where their names lie filled in, as a
+    // tested program holds them; a procedure whose header holds its flags.
+    const std::string Tested = Word(0x0006) + Bytes({0, 0x10, 2, 0}) + PaddedText("a"), Retested = Word(0x0006) + Bytes({0, 0x30, 2, 0}) + PaddedText("a");
+    const std::string Header = Word(0x0376) + Long(20) + Bytes({0, 7, 0x80, 0}) + Word(0x0012) + Bytes({0, 0, 2, 0x80}) + PaddedText("p");
+    const std::string Program = File(Line(Print + Tested) + Line(Print + Retested) + Line(Header) + Line(Word(0x0BAE), 4) + Line(Word(0x0390)),
+                                     TestedHeader);
+    Write("t.AMOS", Program);
+    ASSERT_EQ(Run({"t.AMOS"}).ExitStatus, 0);
+    ASSERT_EQ(Read("t.txt"), "Print A\r\nPrint A\r\nProcedure P\r\n   Cls\r\nEnd Proc\r\n");
+    // A line put in front, one into the procedure, and one changed.
+    Write("t.txt", "Print 2\r\nPrint A\r\nPrint A\r\nProcedure P\r\n   Print 3\r\n   Cls\r\nEnd Proc\r\n");
+    ASSERT_EQ(Run({"/m", "t.txt"}).ExitStatus, 0);
+    const std::string Made = Read("t.AMOS");
+    const std::string Longer = Word(0x0376) + Long(32) + Bytes({0, 7, 0x80, 0}) + Word(0x0012) + Bytes({0, 0, 2, 0x80}) + PaddedText("p");
+    EXPECT_EQ(Made, File(Line(Print + Decimal(2)) + Line(Print + Tested) + Line(Print + Retested) + Line(Longer) + Line(Print + Decimal(3), 4)
+                             + Line(Word(0x0BAE), 4) + Line(Word(0x0390)),
+                         "AMOS Basic v1.34") + "AmBs" + Word(0));
+}
+
 TEST_F(MakeCommand, BanksComeFromTheFolderOrTheReplacedProgram)
 {
     const std::string Original = ReadBytes(fs::path(LYSTREL_EXAMPLE).parent_path() / "banks.amos");
@@ -650,9 +671,12 @@ TEST(MakeProgramCorpus, EditorTextsGiveTheOriginalsRecords)
 {
     if (CorpusPrograms().empty())
         GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
-    // Apart stay a byte of extension tokens that the editor sets at times,
-    // the first form AMOS Basic's programs keep of a keyword whose
-    // parameters choose another, and procedure distances left 0.
+    // Apart stays what no listing shows and differs by whether a program was
+    // ever tested: the first code an untested AMOS Basic program keeps of a
+    // keyword whose parameters choose another, the 0 it holds behind an
+    // extension keyword's number (a new program holds the counts, as most
+    // lines of real programs do), names after Goto stored as variables, and
+    // procedure distances left 0.
     EXPECT_GE(RecordAgreement("/e", true), 0.98);
 }
 
@@ -660,10 +684,9 @@ TEST(MakeProgramCorpus, EditorTextsMadeOverTheirProgramsGiveTheOriginalsRecords)
 {
     if (CorpusPrograms().empty())
         GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
-    // The kept header tells how a program holds its lines. Apart stay the
-    // names AMOS Basic's programs leave as variables, with their procedure
-    // distances 0, and the codes some of them hold chosen by parameters.
-    EXPECT_GE(RecordAgreement("/e", true, true), 0.99);
+    // A line listed as it was keeps its record. Apart stay the procedure
+    // distances, computed where a program holds 0 or one its editing left behind.
+    EXPECT_GE(RecordAgreement("/e", true, true), 0.995);
 }
 
 TEST(MakeProgramCorpus, ProListingsGiveTheOriginalsRecordsButTheirComments)

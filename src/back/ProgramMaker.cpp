@@ -27,10 +27,20 @@ constexpr std::size_t EndProcTail = 6;
 // stays in the processor's caches.
 constexpr std::size_t HeldPiece = 256 * 1024;
 
+// What the lines around a kept record need to know of it.
+TLineFacts KeptFacts(std::string_view Record)
+{
+    const int32_t First = static_cast<unsigned char>(Record[2]) << 8 | static_cast<unsigned char>(Record[3]);
+    TLineFacts Facts;
+    Facts.ProcedureHeader = First == ProcedureCode;
+    Facts.EndProc = First == EndProcCode;
+    return Facts;
+}
+
 } // namespace
 
 TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style,
-                         const TRecordsOut& Out)
+                         const TRecordsOut& Out, TKeptRecords* Kept)
 {
     std::string Bytes;
     if (std::size_t BadAt = 0; Utf8 && !ReadUtf8(Listing, Bytes, BadAt)) {
@@ -58,7 +68,9 @@ TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing
         At = End + 1;
         ++Number;
         const std::size_t Start = Held.size();
-        const TLineFacts Read = Reader.Read(Line, Number, Held);
+        const std::string_view Old = Kept != nullptr ? Kept->Find(Line) : std::string_view();
+        const TLineFacts Read = Old.empty() ? Reader.Read(Line, Number, Held) : KeptFacts(Old);
+        Held += Old;
         LastSize = Held.size() - Start;
         if (Facts.Size + Held.size() > static_cast<std::size_t>(INT32_MAX))
             throw TListingError(Number, 1, "more lines than a program holds (2 GB of line records)");
@@ -94,10 +106,10 @@ TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing
     return Facts;
 }
 
-TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style)
+TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style, TKeptRecords* Kept)
 {
     TMadeSource Made;
-    Made.BuiltInOnly = WriteSource(Keywords, Listing, Utf8, Style, [&Made](std::string_view Records) { Made.Records += Records; }).BuiltInOnly;
+    Made.BuiltInOnly = WriteSource(Keywords, Listing, Utf8, Style, [&Made](std::string_view Records) { Made.Records += Records; }, Kept).BuiltInOnly;
     return Made;
 }
 

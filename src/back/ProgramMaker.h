@@ -1,6 +1,7 @@
 #pragma once
 // A whole listing made into a program's bytes: its lines' records, each
 // procedure's distance to its End Proc, the header and the banks.
+#include "KeptRecords.h"
 #include "KeywordIndex.h"
 #include "LineReader.h"
 
@@ -32,11 +33,13 @@ using TRecordsOut = std::function<void(std::string_view Records)>;
 // held whole as records. Throws TListingError for a line that cannot be a
 // record, and for a procedure without its End Proc: what Out had by then is
 // no program. Style tells how the records hold what the listing does not show.
+// With Kept, the records of the program replaced, a line listed as one of
+// them was keeps that record (and tells nothing of its keywords).
 TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8, TLineStyle Style,
-                         const TRecordsOut& Out);
+                         const TRecordsOut& Out, TKeptRecords* Kept = nullptr);
 // The same records, whole.
 TMadeSource MakeSource(const TKeywordIndex& Keywords, std::string_view Listing, bool Utf8 = false,
-                       TLineStyle Style = TLineStyle::Counted);
+                       TLineStyle Style = TLineStyle::Counted, TKeptRecords* Kept = nullptr);
 
 // How a program of Header holds its lines.
 TLineStyle LineStyleOf(std::string_view Header);

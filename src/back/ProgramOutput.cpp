@@ -4,6 +4,8 @@
 #include "BankOutput.h"
 #include "BankReader.h"
 #include "FileUtils.h"
+#include "KeptRecords.h"
+#include "ListingSinks.h"
 #include "Platform.h"
 #include "ProgramLayout.h"
 #include "ProgramMaker.h"
@@ -12,24 +14,28 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
 
-// What a replaced program keeps: its header text and its banks.
+// What a replaced program keeps: its header text, its lines' records and its banks.
 struct TReplaced {
     bool Exists = false;
+    TFileBytes Program;
     std::string Header;
+    std::optional<TKeptRecords> Records;
     std::string Banks;
 };
 
-// What the program Name keeps, when there is one; why it cannot be replaced, or nothing.
-std::string ReadReplaced(const std::string& Name, TReplaced& Replaced)
+// What the program Name keeps, when there is one, its records found by their
+// listing as Lister lists them; why it cannot be replaced, or nothing.
+std::string ReadReplaced(const std::string& Name, TAMOSHandler& Lister, TReplaced& Replaced)
 {
     if (!FileExists(Name))
         return std::string();
-    const TFileBytes Program = LoadFileBytes(Name, -1);
-    const std::string_view Bytes = Program.Bytes;
+    Replaced.Program = LoadFileBytes(Name, -1);
+    const std::string_view Bytes = Replaced.Program.Bytes;
     if (!TAMOSHandler::IsProgram(Bytes))
         return Name + " is not an AMOS program: not replaced";
     Replaced.Exists = true;
@@ -38,6 +44,18 @@ std::string ReadReplaced(const std::string& Name, TReplaced& Replaced)
     const int64_t BanksAt = int64_t{SourceOffset} + static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
     if (BanksAt < static_cast<int64_t>(Bytes.size()))
         Replaced.Banks = std::string(Bytes.substr(static_cast<std::size_t>(BanksAt)));
+    // Listed as the listing read was, but never on the screen.
+    const TListingOptions Options = Lister.GetOptions();
+    TListingOptions Quiet = Options;
+    Quiet.Verbose = Quiet.BreakOnError = false;
+    Lister.SetOptions(Quiet);
+    TListingText Listing;
+    if (Lister.UseSource(Name, Replaced.Program))
+        Lister.Detokenize(Listing);
+    Lister.SetOptions(Options);
+    const std::size_t RecordsEnd = static_cast<std::size_t>(std::clamp<int64_t>(BanksAt, SourceOffset, static_cast<int64_t>(Bytes.size())));
+    Replaced.Records.emplace(Bytes.substr(std::min<std::size_t>(SourceOffset, Bytes.size()), RecordsEnd - std::min<std::size_t>(SourceOffset, Bytes.size())),
+                             std::move(Listing.Text));
     return std::string();
 }
 
@@ -84,8 +102,8 @@ std::string ProgramName(const std::string& ListingName)
     return WithExtension(ListingName, ".AMOS");
 }
 
-std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, std::string_view Listing, bool Utf8,
-                            const std::string& Program, bool ToOutput, std::ostream& Output)
+std::string MakeProgramFile(const TKeywordIndex& Keywords, TAMOSHandler& Lister, const std::string& ListingName, std::string_view Listing,
+                            bool Utf8, const std::string& Program, bool ToOutput, std::ostream& Output)
 {
     // The replaced program's header tells how its lines are held; a listing
     // that cannot be a program is told before a program that cannot be replaced.
@@ -93,10 +111,11 @@ std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& Li
     std::string Problem;
     const bool Itself = !Program.empty() && SameFile(Program, ListingName);
     if (!Program.empty() && !Itself)
-        Problem = ReadReplaced(Program, Replaced);
+        Problem = ReadReplaced(Program, Lister, Replaced);
     // A new program's records hold the counts of parameters, which agree
     // with more real programs' lines than any other form, whatever its header.
     const TLineStyle Style = Replaced.Exists ? LineStyleOf(Replaced.Header) : TLineStyle::Counted;
+    TKeptRecords* const Kept = Replaced.Records ? &*Replaced.Records : nullptr;
     const auto HeaderOf = [&Replaced](const TSourceFacts& Facts) {
         return ProgramHead(Replaced.Exists ? UntestedHeader(Replaced.Header) : NewHeader(Facts.BuiltInOnly), Facts.Size);
     };
@@ -109,7 +128,7 @@ std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& Li
         Banks = Replaced.Exists && !Replaced.Banks.empty() ? Replaced.Banks : MakeBankList({});
     if (ToOutput) {
         // Standard output cannot go back for the head: the records are held.
-        const TMadeSource Source = MakeSource(Keywords, Listing, Utf8, Style);
+        const TMadeSource Source = MakeSource(Keywords, Listing, Utf8, Style, Kept);
         const std::string Head = HeaderOf({Source.Records.size(), Source.BuiltInOnly});
         for (const std::string_view Part : {std::string_view(Head), std::string_view(Source.Records), std::string_view(Banks)})
             Output.write(Part.data(), static_cast<std::streamsize>(Part.size()));
@@ -119,7 +138,8 @@ std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& Li
     TReplacingFile File(Program);
     const std::string Room(SourceOffset, '\0');
     File.Write(Room.data(), Room.size());
-    const TSourceFacts Facts = WriteSource(Keywords, Listing, Utf8, Style, [&File](std::string_view Records) { File.Write(Records.data(), Records.size()); });
+    const TSourceFacts Facts = WriteSource(
+        Keywords, Listing, Utf8, Style, [&File](std::string_view Records) { File.Write(Records.data(), Records.size()); }, Kept);
     File.Write(Banks.data(), Banks.size());
     const std::string Head = HeaderOf(Facts);
     File.Overwrite(0, Head.data(), Head.size());

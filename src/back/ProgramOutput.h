@@ -15,9 +15,10 @@ std::string ProgramName(const std::string& ListingName);
 // UTF-8 with Utf8), and writes it in place of Program, the program beside
 // the listing (whole or not at all), or with ToOutput onto Output alone. The banks are those of
 // NAME.banks/ when it stands beside the listing, else those of Program, or
-// none; a new program's header is its tables'. Throws TListingError for a
+// none; a new program's header is its tables'. Each line listed as one of
+// Program's was, as Lister lists it, keeps that line's record. Throws TListingError for a
 // listing that cannot be a program; gives why else nothing was made, or
 // nothing. Either way an existing program stays as it was. A program that
 // cannot be written ends the run (TRunError).
-std::string MakeProgramFile(const TKeywordIndex& Keywords, const std::string& ListingName, std::string_view Listing, bool Utf8,
-                            const std::string& Program, bool ToOutput, std::ostream& Output);
+std::string MakeProgramFile(const TKeywordIndex& Keywords, TAMOSHandler& Lister, const std::string& ListingName, std::string_view Listing,
+                            bool Utf8, const std::string& Program, bool ToOutput, std::ostream& Output);

@@ -334,7 +334,7 @@ bool MakeOwnProgram(TRun& Run, const std::string& Input)
     if (Problem.empty()) {
         try {
             const std::string Program = Input == StandardInputName ? std::string() : ProgramName(Input);
-            Problem = MakeProgramFile(*Run.Making, Input, Bytes.Bytes, Run.Utf8, Program, Run.ListingOnly, Run.Listing);
+            Problem = MakeProgramFile(*Run.Making, Run.Handler, Input, Bytes.Bytes, Run.Utf8, Program, Run.ListingOnly, Run.Listing);
         } catch (const TListingError& Error) {
             Run.Problems << "lystrel: " << Input << ':' << Error.Line << ':' << Error.Column << ": " << Error.what() << '\n';
             return false;

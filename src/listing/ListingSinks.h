@@ -97,6 +97,16 @@ public:
     void AddBytes(std::string_view) {}
 };
 
+// The listing's bytes kept in memory, as its file would hold them in the
+// Amiga's own bytes.
+class TListingText {
+public:
+    void Add(std::string_view) {}
+    void AddBytes(std::string_view Bytes) { Text += Bytes; }
+
+    std::string Text;
+};
+
 // The lines kept in memory, in order.
 class TLineList {
 public:

@@ -1,0 +1,80 @@
+#include "KeptRecords.h"
+
+#include "LineRecords.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A record holds at least its length, indentation and end code.
+constexpr std::size_t LeastRecord = 4;
+
+uint64_t HashOf(std::string_view Line)
+{
+    const std::size_t Hash = std::hash<std::string_view>{}(Line);
+    return static_cast<uint32_t>(Hash ^ (static_cast<uint64_t>(Hash) >> 32));
+}
+
+} // namespace
+
+TKeptRecords::TKeptRecords(std::string_view Source, std::string Text)
+    : Source(Source), Listing(std::move(Text))
+{
+    for (std::size_t At = 0; At + LeastRecord <= Source.size() && Source[At] != 0;) {
+        const std::size_t Size = 2 * std::size_t{static_cast<unsigned char>(Source[At])};
+        if (Size < LeastRecord || At + Size > Source.size() || RecordStarts.size() == MostLines)
+            break;
+        RecordStarts.push_back(static_cast<uint32_t>(At));
+        At += Size;
+    }
+    for (std::size_t At = 0; At < Listing.size() && LineStarts.size() <= RecordStarts.size();) {
+        LineStarts.push_back(static_cast<uint32_t>(At));
+        const std::size_t End = Listing.find('\n', At);
+        At = End == std::string::npos ? Listing.size() : End + 1;
+    }
+    // A listing leaves out a last empty record; every other record is a line.
+    const bool LastLeftOut = RecordStarts.size() == LineStarts.size() + 1
+        && Source[RecordStarts.back()] == static_cast<char>(LeastRecord / 2);
+    if (Listing.size() > UINT32_MAX || (LineStarts.size() != RecordStarts.size() && !LastLeftOut)) {
+        LineStarts.clear();
+        return;
+    }
+    Hashed.reserve(LineStarts.size());
+    for (uint32_t Index = 0; Index < LineStarts.size(); ++Index)
+        Hashed.push_back(HashOf(LineText(Index)) << 32 | Index);
+    std::sort(Hashed.begin(), Hashed.end());
+}
+
+std::string_view TKeptRecords::LineText(uint32_t Index) const
+{
+    const std::size_t Start = LineStarts[Index];
+    std::size_t End = Index + 1 < LineStarts.size() ? LineStarts[Index + 1] - 1 : Listing.find('\n', Start);
+    End = std::min(End, Listing.size());
+    if (End > Start && Listing[End - 1] == '\r')
+        --End;
+    return std::string_view(Listing).substr(Start, End - Start);
+}
+
+std::string_view TKeptRecords::Find(std::string_view Line)
+{
+    if (LineStarts.empty() || Line.find(UnreadableLine.substr(0, 11)) != std::string_view::npos)
+        return std::string_view();
+    const uint64_t Hash = HashOf(Line);
+    const auto Same = [&](uint64_t Entry) { return Entry >> 32 == Hash && LineText(static_cast<uint32_t>(Entry)) == Line; };
+    const auto First = std::lower_bound(Hashed.begin(), Hashed.end(), Hash << 32);
+    const auto Behind = std::find_if(std::lower_bound(First, Hashed.end(), Hash << 32 | Next), Hashed.end(),
+                                     [&](uint64_t Entry) { return Entry >> 32 != Hash || Same(Entry); });
+    if (Behind == Hashed.end() || !Same(*Behind))
+        return std::string_view();
+    const uint32_t Index = static_cast<uint32_t>(*Behind);
+    if (Index != Next) {
+        const auto Others = [&](auto From, auto To) { return std::any_of(From, To, [&](uint64_t Entry) { return Same(Entry); }); };
+        const auto End = std::upper_bound(Behind, Hashed.end(), Hash << 32 | UINT32_MAX);
+        if (Others(First, Behind) || Others(Behind + 1, End))
+            return std::string_view();
+    }
+    Next = Index + 1;
+    const std::size_t Start = RecordStarts[Index];
+    return Source.substr(Start, 2 * std::size_t{static_cast<unsigned char>(Source[Start])});
+}
