@@ -115,7 +115,7 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLib
             std::string Folded = Text;
             for (char& C : Folded)
                 C = static_cast<char>(FoldCase(static_cast<unsigned char>(C)));
-            Texts.push_back(TKeywordText{Text, Folded, {}, {}, Token->SkipBytes});
+            Texts.push_back(TKeywordText{Token->ID, Text, Folded, {}, {}, Token->SkipBytes});
         }
         Texts[At->second].Keys.push_back(Token->ID);
     }
@@ -186,7 +186,7 @@ TKeywordIndex::TKeywordIndex(const TAMOSHandler& Handler, const std::vector<TLib
         for (const TLibraryToken& Token : Library.Tokens)
             Takes.emplace(Library.Number * 65536 + Token.Offset, &Token.Parameters);
     for (TKeywordText& Text : Texts) {
-        Text.BuiltIn = BuiltIn(Text.Keys.front());
+        Text.BuiltIn = BuiltIn(Text.Key);
         if (Text.Keys.size() > 1)
             for (const int32_t Key : Text.Keys)
                 Text.Takes.push_back(Takes.count(Key) != 0 ? *Takes[Key] : std::string());

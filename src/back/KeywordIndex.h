@@ -12,6 +12,8 @@
 // One text and every key a listing shows by it, the one to write first;
 // that key's inline data and whether the built-in table knows it.
 struct TKeywordText {
+    // The first of Keys, kept here: a keyword read needs it at once.
+    int32_t Key = 0;
     std::string Text;
     std::string Folded; // Text with its letters in small letters
     std::vector<int32_t> Keys;

@@ -120,11 +120,13 @@ TLineFacts TLineReader::Read(std::string_view Text, int64_t LineNumber, std::str
         Fail(MostIndent + 1, "indented deeper than a line record holds (254 blanks)");
     SeveralKeys = false;
     Names = false;
+    Extensions = false;
     ReadPieces(Indent);
     // Old programs' keys are chosen for every keyword, others' only for a text of several.
     if (SeveralKeys || Style == TLineStyle::OldBasic)
         ChooseKeys();
-    CountParameters();
+    if (Extensions)
+        CountParameters();
     if (Names)
         SetNameKinds();
     WriteRecord(Indent, Source);
@@ -193,7 +195,7 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
     }
     if (Keyword == nullptr)
         return At;
-    const int32_t Key = Keyword->Keys.front();
+    const int32_t Key = Keyword->Key;
     if (Key == ApostropheCode && !StatementStart)
         return At;
     if (Key == RemCode || Key == ApostropheCode) {
@@ -206,6 +208,7 @@ std::size_t TLineReader::ReadKeyword(std::size_t At, bool StatementStart)
     }
     TPiece& Piece = Pieces.emplace_back(PieceKeyword, Key, At);
     SeveralKeys = SeveralKeys || !Keyword->Takes.empty();
+    Extensions = Extensions || Key > 0xFFFF;
     Piece.Keyword = Keyword;
     Piece.SkipBytes = Keyword->SkipBytes;
     Piece.BuiltIn = Keyword->BuiltIn;
@@ -328,6 +331,7 @@ std::size_t TLineReader::ReadMarker(std::size_t At)
         if (Extended && Key < 0x10000)
             break;
         TPiece& Piece = Pieces.emplace_back(PieceKeyword, static_cast<int32_t>(Key), At);
+        Extensions = Extensions || Key > 0xFFFF;
         Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
         Piece.BuiltIn = Keywords.BuiltIn(Piece.Code);
         return At + From + Digits + 1;
@@ -387,6 +391,7 @@ void TLineReader::ChooseKeys()
         if (Piece.Keyword != nullptr && Style == TLineStyle::OldBasic) {
             // Old programs hold a text's first code, whatever follows it.
             Piece.Code = *std::min_element(Piece.Keyword->Keys.begin(), Piece.Keyword->Keys.end());
+            Extensions = Extensions || Piece.Code > 0xFFFF;
             Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
             Piece.BuiltIn = Keywords.BuiltIn(Piece.Code);
             continue;
@@ -412,6 +417,7 @@ void TLineReader::ChooseKeys()
             if (!TakesAsListed(Takes, Behind))
                 continue;
             Piece.Code = Keyword.Keys[Key];
+            Extensions = Extensions || Piece.Code > 0xFFFF;
             Piece.SkipBytes = Keywords.SkipBytes(Piece.Code);
             Piece.BuiltIn = Keywords.BuiltIn(Piece.Code);
             break;

@@ -106,4 +106,6 @@ private:
     bool SeveralKeys = false;
     // The line has a name, for SetNameKinds.
     bool Names = false;
+    // The line has an extension's keyword, for CountParameters.
+    bool Extensions = false;
 };

@@ -23,9 +23,9 @@ constexpr std::string_view ProfessionalMark = "AMOS Pro101";
 constexpr std::string_view EmptyRecord{"\x02\x01\0\0", 4};
 // What a procedure header's distance leaves of its End Proc line.
 constexpr std::size_t EndProcTail = 6;
-// The records held before they go out, outside a procedure: a piece that
-// stays in the processor's caches.
-constexpr std::size_t HeldPiece = 256 * 1024;
+// The records held before they go out, outside a procedure: a piece of a
+// megabyte goes to its file as it stands, without a copy into the file's buffer.
+constexpr std::size_t HeldPiece = 1024 * 1024;
 
 // What the lines around a kept record need to know of it.
 TLineFacts KeptFacts(std::string_view Record)
@@ -69,8 +69,9 @@ TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing
         ++Number;
         const std::size_t Start = Held.size();
         const std::string_view Old = Kept != nullptr ? Kept->Find(Line) : std::string_view();
+        if (!Old.empty())
+            Held += Old;
         const TLineFacts Read = Old.empty() ? Reader.Read(Line, Number, Held) : KeptFacts(Old);
-        Held += Old;
         LastSize = Held.size() - Start;
         if (Facts.Size + Held.size() > static_cast<std::size_t>(INT32_MAX))
             throw TListingError(Number, 1, "more lines than a program holds (2 GB of line records)");
