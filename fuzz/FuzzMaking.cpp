@@ -1,13 +1,15 @@
 // Arbitrary text as a listing made into a program (/m), by the built-in table,
 // AMOS Professional's as well, or as the editor's text, as the last byte
-// picks: a program or a listing error, never anything else, and every
-// program made lists.
+// picks, and new or over a program whose lines it may keep: a program or a
+// listing error, never anything else, and every program made lists.
 #include "AMOSHandler.h"
 #include "BankReader.h"
+#include "FileUtils.h"
 #include "KeywordIndex.h"
 #include "LineReader.h"
 #include "NamingSources.h"
 #include "ProgramMaker.h"
+#include "ProgramOutput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,11 +44,12 @@ bool Lists(TAMOSHandler& Handler, const std::string& Program)
     return Handler.ReadSource("fuzz.amos", Program) && !Handler.Detokenize().empty();
 }
 
-// The program of Listing, or none when it is no program.
-bool Made(const TKeywordIndex& Keywords, const std::string& Listing, std::string& Program)
+// The program of Listing, or none when it is no program; over the lines of
+// a program replaced with Kept.
+bool Made(const TKeywordIndex& Keywords, const std::string& Listing, std::string& Program, TKeptRecords* Kept = nullptr)
 {
     try {
-        const TMadeSource Source = MakeSource(Keywords, Listing);
+        const TMadeSource Source = MakeSource(Keywords, Listing, false, TLineStyle::Counted, Kept);
         Program = ProgramHead(NewHeader(Source.BuiltInOnly), Source.Records.size()) + Source.Records + MakeBankList({});
         return true;
     } catch (const TListingError& Error) {
@@ -62,10 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
 {
     static TTables* const Tables[3] = {MakeTables(false, TTextForm::Listing), MakeTables(true, TTextForm::Listing),
                                        MakeTables(true, TTextForm::Editor)};
-    TTables& Chosen = *Tables[Size > 0 ? Bytes[Size - 1] % 3 : 0];
+    const unsigned Last = Size > 0 ? Bytes[Size - 1] : 0;
+    TTables& Chosen = *Tables[Last % 3];
+    std::string Input(reinterpret_cast<const char*>(Bytes), Size);
     std::string Program;
-    if (!Made(Chosen.Keywords, std::string(reinterpret_cast<const char*>(Bytes), Size), Program))
+    // Over a program: the first two bytes tell how many bytes behind them
+    // are its records, and the rest is the listing.
+    if (Last / 3 % 2 == 1 && Size >= 2) {
+        const std::size_t Records = std::min<std::size_t>(Size - 2, std::size_t{Bytes[0]} << 8 | Bytes[1]);
+        std::string Replaced = "AMOS Basic V1.34";
+        AppendBigEndian(Replaced, static_cast<uint32_t>(Records), 4);
+        Replaced += Input.substr(2, Records);
+        TKeptRecords Kept = KeptRecordsOf(*Chosen.Handler, "replaced.amos", HoldBytes(Replaced));
+        if (!Made(Chosen.Keywords, Input.substr(2 + Records), Program, &Kept))
+            return 0;
+    } else if (!Made(Chosen.Keywords, Input, Program)) {
         return 0;
+    }
     if (!Lists(*Chosen.Handler, Program))
         __builtin_trap();
     return 0;

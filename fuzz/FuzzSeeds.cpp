@@ -123,9 +123,13 @@ std::vector<std::string> BankSeeds(const std::filesystem::path& Programs)
 // Listings for the way back, each ending in a byte that picks the tables.
 std::vector<std::string> MakingSeeds()
 {
+    // Over a program: its records' size, the records, then the listing.
+    const std::string Replaced = Line(Word(0x0476) + Bytes({0, 0x06, 0, 0x10, 2, 0}) + PaddedText("a")) + Line(WithData(0x0376, 8)) + Line(Word(0x0BAE), 4)
+        + Line(Word(0x0390));
     return {"'A comment\r\nProcedure GREET[N]\r\n  For I=1 To N\r\n    Print \"Hello\"\r\n  Next I\r\nEnd Proc\r\nGREET[3]\r\n\x00",
             "START: A#=3.14 : B$='x' : C=$1F+<%>5+%101\nGoto START\nRem done\n\x00",
-            "Else If A>=1 : Screen Copy 1,2,3 : <Unknown Token 0BAD><Unknown Extended 0A0010>\n\x01"};
+            "Else If A>=1 : Screen Copy 1,2,3 : <Unknown Token 0BAD><Unknown Extended 0A0010>\n\x01",
+            Word(static_cast<uint16_t>(Replaced.size())) + Replaced + "Print A\r\nPrint 1\r\nProcedure\r\n   Cls\r\n   Cls\r\nEnd Proc\r\n\x03"};
 }
 
 void WriteSeeds(const std::filesystem::path& Folder, const std::vector<std::string>& Seeds)

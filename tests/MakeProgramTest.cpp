@@ -578,12 +578,15 @@ std::string Masked(std::string_view Record, const TAMOSHandler& Tables, bool Exa
     return std::string(Record);
 }
 
+// What a listing is made into a program over: nothing, a program of the
+// original's header and no lines, which tells how its lines are held, or a
+// copy of the original, as a listing edited beside its program is made again.
+enum class TMadeOver { Nothing, Header, Original };
+
 // Every real program made again from its listing under Switches: its line
 // records against the original's, masked as Masked says, pooled over all
-// programs that are made again. The lines that differ are named. With
-// Replacing, the program is made over a copy of the original, as a listing
-// edited beside its program is made again, and so keeps its header.
-double RecordAgreement(const std::string& Switches, bool Exact, bool Replacing = false)
+// programs that are made again. The lines that differ are named.
+double RecordAgreement(const std::string& Switches, bool Exact, TMadeOver Over = TMadeOver::Nothing)
 {
     std::ostringstream Messages;
     TAMOSHandler Tables(Messages);
@@ -599,7 +602,9 @@ double RecordAgreement(const std::string& Switches, bool Exact, bool Replacing =
         WriteBytes(Dir / "listing.txt", Listing);
         const std::string Original = ReadBytes(Program);
         fs::remove(Dir / "listing.AMOS");
-        if (Replacing)
+        if (Over == TMadeOver::Header)
+            WriteBytes(Dir / "listing.AMOS", File("", Original.substr(0, ProgramHeaderSize)) + "AmBs" + Word(0));
+        else if (Over == TMadeOver::Original)
             WriteBytes(Dir / "listing.AMOS", Original);
         std::ostringstream Made, Problems;
         RunLystrel("lystrel /m /o " + Switches + " \"" + (Dir / "listing.txt").string() + "\"", Made, Problems);
@@ -616,7 +621,8 @@ double RecordAgreement(const std::string& Switches, bool Exact, bool Replacing =
         }
     }
     std::cout << Same << " of " << Lines << " line records the same (" << Switches << (Exact ? "" : ", comments' texts masked")
-              << (Replacing ? ", each made over its program" : "") << ")";
+              << (Over == TMadeOver::Header ? ", each made over its header" : Over == TMadeOver::Original ? ", each made over its program" : "")
+              << ")";
     for (std::size_t Index = 0; Index < Differing.size(); ++Index)
         std::cout << (Index == 0 ? "; differing, first: " : ", ") << Differing[Index];
     std::cout << "\n";
@@ -680,13 +686,23 @@ TEST(MakeProgramCorpus, EditorTextsGiveTheOriginalsRecords)
     EXPECT_GE(RecordAgreement("/e", true), 0.98);
 }
 
-TEST(MakeProgramCorpus, EditorTextsMadeOverTheirProgramsGiveTheOriginalsRecords)
+TEST(MakeProgramCorpus, EditorTextsMadeOverTheirHeadersGiveTheOriginalsRecords)
+{
+    if (CorpusPrograms().empty())
+        GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
+    // The header tells how a program holds its lines, and no line is kept.
+    // Apart stay the names AMOS Basic's programs leave as variables, with
+    // their procedure distances 0, and the codes some of them hold chosen by parameters.
+    EXPECT_GE(RecordAgreement("/e", true, TMadeOver::Header), 0.99);
+}
+
+TEST(MakeProgramCorpus, EditorTextsMadeOverTheirProgramsKeepTheirRecords)
 {
     if (CorpusPrograms().empty())
         GTEST_SKIP() << "no corpus of real AMOS programs at " << LYSTREL_CORPUS << " (nor LYSTREL_CORPUS_DIR), so no record was compared";
     // A line listed as it was keeps its record. Apart stay the procedure
     // distances, computed where a program holds 0 or one its editing left behind.
-    EXPECT_GE(RecordAgreement("/e", true, true), 0.995);
+    EXPECT_GE(RecordAgreement("/e", true, TMadeOver::Original), 0.995);
 }
 
 TEST(MakeProgramCorpus, ProListingsGiveTheOriginalsRecordsButTheirComments)

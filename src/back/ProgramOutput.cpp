@@ -44,18 +44,7 @@ std::string ReadReplaced(const std::string& Name, TAMOSHandler& Lister, TReplace
     const int64_t BanksAt = int64_t{SourceOffset} + static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
     if (BanksAt < static_cast<int64_t>(Bytes.size()))
         Replaced.Banks = std::string(Bytes.substr(static_cast<std::size_t>(BanksAt)));
-    // Listed as the listing read was, but never on the screen.
-    const TListingOptions Options = Lister.GetOptions();
-    TListingOptions Quiet = Options;
-    Quiet.Verbose = Quiet.BreakOnError = false;
-    Lister.SetOptions(Quiet);
-    TListingText Listing;
-    if (Lister.UseSource(Name, Replaced.Program))
-        Lister.Detokenize(Listing);
-    Lister.SetOptions(Options);
-    const std::size_t RecordsEnd = static_cast<std::size_t>(std::clamp<int64_t>(BanksAt, SourceOffset, static_cast<int64_t>(Bytes.size())));
-    Replaced.Records.emplace(Bytes.substr(std::min<std::size_t>(SourceOffset, Bytes.size()), RecordsEnd - std::min<std::size_t>(SourceOffset, Bytes.size())),
-                             std::move(Listing.Text));
+    Replaced.Records.emplace(KeptRecordsOf(Lister, Name, Replaced.Program));
     return std::string();
 }
 
@@ -89,6 +78,25 @@ bool FolderBanks(const std::string& Folder, std::string& Banks)
 }
 
 } // namespace
+
+TKeptRecords KeptRecordsOf(TAMOSHandler& Lister, const std::string& Name, const TFileBytes& Program)
+{
+    // Listed as the listing read was, but never on the screen.
+    const TListingOptions Options = Lister.GetOptions();
+    TListingOptions Quiet = Options;
+    Quiet.Verbose = Quiet.BreakOnError = false;
+    Lister.SetOptions(Quiet);
+    TListingText Listing;
+    if (Lister.UseSource(Name, Program))
+        Lister.Detokenize(Listing);
+    Lister.SetOptions(Options);
+    const std::string_view Bytes = Program.Bytes;
+    int32_t Pos = ProgramHeaderSize + 1;
+    const int64_t Stated = int64_t{SourceOffset} + static_cast<uint32_t>(ReadLongBE(Bytes, Pos));
+    const std::size_t Start = std::min<std::size_t>(SourceOffset, Bytes.size());
+    const std::size_t End = static_cast<std::size_t>(std::clamp<int64_t>(Stated, static_cast<int64_t>(Start), static_cast<int64_t>(Bytes.size())));
+    return TKeptRecords(Bytes.substr(Start, End - Start), std::move(Listing.Text));
+}
 
 std::string ProgramName(const std::string& ListingName)
 {

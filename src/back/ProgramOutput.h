@@ -1,11 +1,17 @@
 #pragma once
 // The way back's step for one listing: the program beside it, made from its
 // lines and its banks folder, or onto standard output.
+#include "KeptRecords.h"
 #include "KeywordIndex.h"
+#include "Platform.h"
 
 #include <ostream>
 #include <string>
 #include <string_view>
+
+// The line records of Program, a program's bytes (which must outlive them),
+// found by their listing as Lister lists them; Name names it in messages.
+TKeptRecords KeptRecordsOf(TAMOSHandler& Lister, const std::string& Name, const TFileBytes& Program);
 
 // The name of the program made from the listing ListingName: the program
 // already beside it ("NAME.amos" in any case), or else "NAME.AMOS".
