@@ -9,6 +9,8 @@ namespace {
 
 // A record holds at least its length, indentation and end code.
 constexpr std::size_t LeastRecord = 4;
+// The lines of one hash but another text that one search passes by.
+constexpr int ForeignHashes = 16;
 
 uint64_t HashOf(std::string_view Line)
 {
@@ -61,19 +63,22 @@ std::string_view TKeptRecords::Find(std::string_view Line)
     if (LineStarts.empty() || Line.find(UnreadableLine.substr(0, 11)) != std::string_view::npos)
         return std::string_view();
     const uint64_t Hash = HashOf(Line);
-    const auto Same = [&](uint64_t Entry) { return Entry >> 32 == Hash && LineText(static_cast<uint32_t>(Entry)) == Line; };
-    const auto First = std::lower_bound(Hashed.begin(), Hashed.end(), Hash << 32);
-    const auto Behind = std::find_if(std::lower_bound(First, Hashed.end(), Hash << 32 | Next), Hashed.end(),
-                                     [&](uint64_t Entry) { return Entry >> 32 != Hash || Same(Entry); });
-    if (Behind == Hashed.end() || !Same(*Behind))
+    // The first line listed so in [From, To) of the lines of Line's hash; the
+    // others of that hash are passed by, up to a few, as the hash rarely
+    // joins two texts and a listing made to join many gets no line kept.
+    const auto FirstSame = [&](std::vector<uint64_t>::const_iterator From, std::vector<uint64_t>::const_iterator To) {
+        for (int Left = ForeignHashes; From != To && *From >> 32 == Hash && Left > 0; ++From, --Left)
+            if (LineText(static_cast<uint32_t>(*From)) == Line)
+                return From;
+        return Hashed.cend();
+    };
+    const auto First = std::lower_bound(Hashed.cbegin(), Hashed.cend(), Hash << 32);
+    const auto Behind = FirstSame(std::lower_bound(First, Hashed.cend(), Hash << 32 | Next), Hashed.cend());
+    if (Behind == Hashed.cend())
         return std::string_view();
     const uint32_t Index = static_cast<uint32_t>(*Behind);
-    if (Index != Next) {
-        const auto Others = [&](auto From, auto To) { return std::any_of(From, To, [&](uint64_t Entry) { return Same(Entry); }); };
-        const auto End = std::upper_bound(Behind, Hashed.end(), Hash << 32 | UINT32_MAX);
-        if (Others(First, Behind) || Others(Behind + 1, End))
-            return std::string_view();
-    }
+    if (Index != Next && (FirstSame(First, Behind) != Hashed.cend() || FirstSame(Behind + 1, Hashed.cend()) != Hashed.cend()))
+        return std::string_view();
     Next = Index + 1;
     const std::size_t Start = RecordStarts[Index];
     return Source.substr(Start, 2 * std::size_t{static_cast<unsigned char>(Source[Start])});
