@@ -507,6 +507,22 @@ class PageTest(unittest.TestCase):
         link.click()
         saved = downloaded(example.stem + '.AMOS')
         self.assertEqual(saved.read_bytes(), program)
+        # Dropped with the program it replaces, an edited listing gives that
+        # program back changed where the listing is, under its own name.
+        edited = written[listing].replace(b'\r\n', b'\r\nPrint 1\r\n', 1)
+        replacing = {listing: edited, example.name: example.read_bytes()}
+        expected = run_native(['/m', listing], replacing)['files'][example.name]
+        self.assertNotEqual(expected, example.read_bytes())
+        with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
+            chosen = []
+            for name, data in replacing.items():
+                chosen.append(pathlib.Path(folder) / name)
+                chosen[-1].write_bytes(data)
+            choose(driver, *chosen, chooser='listings')
+            WebDriverWait(driver, 60).until(
+                lambda d: [a.get_attribute('download') for a in d.find_elements(By.CSS_SELECTOR, '#backResults a.download')] == [example.name])
+        driver.find_element(By.CSS_SELECTOR, '#backResults a.download').click()
+        self.assertEqual(downloaded(example.name).read_bytes(), expected)
         # A listing that cannot be a program says why, and gives nothing.
         with tempfile.TemporaryDirectory(prefix='lystrel-page-') as folder:
             bad = pathlib.Path(folder) / 'bad.txt'
