@@ -5,6 +5,7 @@
 #include "AMOSHandler.h"
 #include "AmosBytes.h"
 #include "FileUtils.h"
+#include "KeptRecords.h"
 #include "KeywordIndex.h"
 #include "LineReader.h"
 #include "LineRecords.h"
@@ -168,6 +169,24 @@ TEST(MakeProgram, OldBasicProgramsHoldTheirLinesAsAMOSBasicSavedThem)
         EXPECT_EQ(Records(Case.Listing, true, true), Case.Records) << Case.Rule;
     EXPECT_EQ(Records("Cls 0,1,2 To 3,4", true).substr(2, 2), Word(0x0BC0));
     EXPECT_EQ(Records("Reserve Zone 4", true).substr(2, 2), Word(0x1646));
+}
+
+TEST(MakeProgram, RecordsAreKeptOnlyWhereTheListingPairsLineForRecord)
+{
+    const std::string Cls = Line(Word(0x0BAE)), Empty = Line("");
+    // A last empty record, which a listing leaves out, pairs with nothing.
+    const std::string Source = Cls + Line(Print) + Empty, Merged = Cls + Line(Print) + Cls, Marked = Cls + Line(Print);
+    TKeptRecords Paired(Source, "Cls\r\nPrint\r\n");
+    EXPECT_EQ(Paired.Find("Cls"), Cls);
+    EXPECT_EQ(Paired.Find("Print"), Line(Print));
+    EXPECT_EQ(Paired.Find("Cls"), "") << "records are taken in order, none behind the last";
+    EXPECT_EQ(Paired.Find(""), "");
+    // One line for two records (an unreadable body's marker): none is kept,
+    // for a line might be paired with another's record.
+    TKeptRecords Unpaired(Merged, "Cls\r\nPrint Cls\r\n");
+    EXPECT_EQ(Unpaired.Find("Cls"), "");
+    TKeptRecords Unreadable(Marked, "Cls\r\n<Unreadable Line>\r\n");
+    EXPECT_EQ(Unreadable.Find("<Unreadable Line>"), "");
 }
 
 // ---------------------------------------------------------------- the command

@@ -10,7 +10,8 @@
 
 class TKeptRecords {
 public:
-    // Source: the replaced program's line records, from its first; Listing:
+    // Source: the replaced program's line records, from its first (held by
+    // the caller while this is used); Listing:
     // their listing, in the Amiga's bytes, with LF or CR LF line ends. Where
     // the two do not pair line for record (a listing that shows several
     // records as one line, or a program past MostLines), none is kept.
