@@ -3,8 +3,8 @@
 // picks, and new or over a program whose lines it may keep: a program or a
 // listing error, never anything else, and every program made lists.
 #include "AMOSHandler.h"
+#include "AmosBytes.h"
 #include "BankReader.h"
-#include "FileUtils.h"
 #include "KeywordIndex.h"
 #include "LineReader.h"
 #include "NamingSources.h"
@@ -73,10 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, std::size_t Size)
     // are its records, and the rest is the listing.
     if (Last / 3 % 2 == 1 && Size >= 2) {
         const std::size_t Records = std::min<std::size_t>(Size - 2, std::size_t{Bytes[0]} << 8 | Bytes[1]);
-        std::string Replaced = "AMOS Basic V1.34";
-        AppendBigEndian(Replaced, static_cast<uint32_t>(Records), 4);
-        Replaced += Input.substr(2, Records);
-        TKeptRecords Kept = KeptRecordsOf(*Chosen.Handler, "replaced.amos", HoldBytes(Replaced));
+        TKeptRecords Kept = KeptRecordsOf(*Chosen.Handler, "replaced.amos", HoldBytes(Amos::File(Input.substr(2, Records))));
         if (!Made(Chosen.Keywords, Input.substr(2 + Records), Program, &Kept))
             return 0;
     } else if (!Made(Chosen.Keywords, Input, Program)) {

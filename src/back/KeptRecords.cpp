@@ -1,5 +1,6 @@
 #include "KeptRecords.h"
 
+#include "LineReader.h"
 #include "LineRecords.h"
 
 #include <algorithm>
@@ -30,11 +31,8 @@ TKeptRecords::TKeptRecords(std::string_view Source, std::string Text)
         RecordStarts.push_back(static_cast<uint32_t>(At));
         At += Size;
     }
-    for (std::size_t At = 0; At < Listing.size() && LineStarts.size() <= RecordStarts.size();) {
+    for (std::size_t At = 0; At < Listing.size() && LineStarts.size() <= RecordStarts.size(); TakeListingLine(Listing, At))
         LineStarts.push_back(static_cast<uint32_t>(At));
-        const std::size_t End = Listing.find('\n', At);
-        At = End == std::string::npos ? Listing.size() : End + 1;
-    }
     // A listing leaves out a last empty record; every other record is a line.
     const bool LastLeftOut = RecordStarts.size() == LineStarts.size() + 1
         && Source[RecordStarts.back()] == static_cast<char>(LeastRecord / 2);
@@ -50,12 +48,8 @@ TKeptRecords::TKeptRecords(std::string_view Source, std::string Text)
 
 std::string_view TKeptRecords::LineText(uint32_t Index) const
 {
-    const std::size_t Start = LineStarts[Index];
-    std::size_t End = Index + 1 < LineStarts.size() ? LineStarts[Index + 1] - 1 : Listing.find('\n', Start);
-    End = std::min(End, Listing.size());
-    if (End > Start && Listing[End - 1] == '\r')
-        --End;
-    return std::string_view(Listing).substr(Start, End - Start);
+    std::size_t At = LineStarts[Index];
+    return TakeListingLine(Listing, At);
 }
 
 std::string_view TKeptRecords::Find(std::string_view Line)

@@ -3,6 +3,7 @@
 // its text becomes keywords, names, constants, strings and comments again.
 #include "KeywordIndex.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -18,6 +19,18 @@ public:
     int64_t Line;
     std::size_t Column;
 };
+
+// The line of Listing that begins at At, without its line end (LF or CR LF);
+// At moves on to the next line.
+inline std::string_view TakeListingLine(std::string_view Listing, std::size_t& At)
+{
+    const std::size_t End = std::min(Listing.find('\n', At), Listing.size());
+    std::string_view Line = Listing.substr(At, End - At);
+    if (!Line.empty() && Line.back() == '\r' && End < Listing.size())
+        Line.remove_suffix(1);
+    At = End + 1;
+    return Line;
+}
 
 // How a program holds what its listing does not show, by the editor that
 // saved it: each extension keyword's count of parameters behind its number;

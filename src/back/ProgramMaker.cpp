@@ -30,7 +30,8 @@ constexpr std::size_t HeldPiece = 1024 * 1024;
 // What the lines around a kept record need to know of it.
 TLineFacts KeptFacts(std::string_view Record)
 {
-    const int32_t First = static_cast<unsigned char>(Record[2]) << 8 | static_cast<unsigned char>(Record[3]);
+    int32_t Pos = 3;
+    const int32_t First = ReadWordBE(Record, Pos);
     TLineFacts Facts;
     Facts.ProcedureHeader = First == ProcedureCode;
     Facts.EndProc = First == EndProcCode;
@@ -61,11 +62,7 @@ TSourceFacts WriteSource(const TKeywordIndex& Keywords, std::string_view Listing
     int64_t Number = 0;
     std::size_t LastSize = 0;
     for (std::size_t At = 0; At < Listing.size() || Number == 0;) {
-        std::size_t End = std::min(Listing.find('\n', At), Listing.size());
-        std::string_view Line = Listing.substr(At, End - At);
-        if (!Line.empty() && Line.back() == '\r' && End < Listing.size())
-            Line.remove_suffix(1);
-        At = End + 1;
+        const std::string_view Line = TakeListingLine(Listing, At);
         ++Number;
         const std::size_t Start = Held.size();
         const std::string_view Old = Kept != nullptr ? Kept->Find(Line) : std::string_view();

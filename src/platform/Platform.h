@@ -224,10 +224,6 @@ TSystemError MakeDirectory(const std::string& Name);
 // page. Throws std::bad_alloc when there is not enough.
 void* AllocateTablePages(std::size_t Size);
 void FreeTablePages(void* Table);
-// Asks for the large pages that lie wholly inside Size bytes from Start, a
-// buffer about to be filled front to back: one fault for each large page
-// rather than one for each small one. A hint only.
-void AdviseLargePages(void* Start, std::size_t Size);
 
 // The allocator of a container kept in table pages.
 template <class T>

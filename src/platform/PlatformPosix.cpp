@@ -499,14 +499,6 @@ void FreeTablePages(void* Table)
     std::free(Table);
 }
 
-void AdviseLargePages(void* Start, std::size_t Size)
-{
-    constexpr std::uintptr_t LargePage = std::uintptr_t(2) << 20;
-    const std::uintptr_t From = (reinterpret_cast<std::uintptr_t>(Start) + LargePage - 1) & ~(LargePage - 1);
-    const std::uintptr_t To = (reinterpret_cast<std::uintptr_t>(Start) + Size) & ~(LargePage - 1);
-    if (From < To)
-        ::madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
-}
 #else
 void* AllocateTablePages(std::size_t Size)
 {
@@ -517,8 +509,6 @@ void FreeTablePages(void* Table)
 {
     ::operator delete(Table);
 }
-
-void AdviseLargePages(void*, std::size_t) {}
 #endif
 
 namespace {

@@ -406,8 +406,6 @@ void FreeTablePages(void* Table)
     ::operator delete(Table);
 }
 
-void AdviseLargePages(void*, std::size_t) {}
-
 std::vector<TDirectoryEntry> SearchDirectory(const std::string& DirectoryPart, TSystemError* Error)
 {
     std::vector<TDirectoryEntry> Entries;
